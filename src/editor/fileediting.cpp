@@ -5,6 +5,7 @@
 #include "editor/editorstate.h"
 #include "editor/linkqueries.h"
 #include "editor/transediting.h"
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/dialogservice.h"
 #include "store/workingcopy.h"
@@ -48,10 +49,16 @@ void TFilesEditing::InsertFile()
     emit PanelRequested();
     if (m_cursor.isEditing() && !StoreRow())
         return;
+    // The tag first: when the numbers have run out nothing has started.
+    try {
+        m_newTag = m_wc.NextFileTag();
+    } catch (const StoreError &e) {
+        m_messages.error(e.message());
+        return;
+    }
     m_editor.fileEditMode = EditMode::Inserting;
     m_cursor.insert();
     emit NameFocusRequested(true);
-    m_newTag = m_wc.NextFileTag();
     const QString type = m_editor.nextFileType;
     m_cursor.setValue(kType, type);
     m_cursor.setValue(kChangeType, code::ChangeAdded);

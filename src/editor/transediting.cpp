@@ -3,6 +3,7 @@
 #include "counting/codes.h"
 #include "counting/rules.h"
 #include "editor/editorstate.h"
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/dialogservice.h"
 #include "store/database.h"
@@ -95,6 +96,13 @@ void TTransEditing::Insert(bool child)
 
 void TTransEditing::StartNewRow(int owner)
 {
+    // The tag first: when the numbers have run out nothing has started.
+    try {
+        m_newTag = m_wc.NextTransTag();
+    } catch (const StoreError &e) {
+        m_messages.error(e.message());
+        return;
+    }
     m_editor.newTransOwner = owner;
     m_editor.transEditMode = EditMode::Inserting;
     m_cursor.insert();
@@ -102,7 +110,6 @@ void TTransEditing::StartNewRow(int owner)
 
     // A new top-level transaction is always a group.
     const QString type = owner != 0 ? m_editor.nextTransType : code::TransGroup;
-    m_newTag = m_wc.NextTransTag();
     m_cursor.setValue(kType, type);
     m_cursor.setValue(kChangeType, code::ChangeAdded);
     for (const QString &count : {kInputDets, kInputFiles, kOutputDets, kOutputFiles})

@@ -7,9 +7,12 @@
 #include "store/apperror.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/workingcopy.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -27,9 +30,15 @@ QString MemoOf(const TImportCheck &check, int line, int field)
     return values.value(field);
 }
 
-int NextFree(Database &db, const QString &sql)
+// The first of `needed` numbers above the largest the query gives. Numbers
+// are stored as 32-bit integers: when they would run past, the import is
+// refused rather than wrapped.
+int NextFree(Database &db, const QString &sql, const QString &exhausted, qint64 needed = 1)
 {
-    return db.scalar(sql).toInt() + 1;
+    const qint64 first = std::max<qint64>(db.scalar(sql).toLongLong(), 0) + 1;
+    if (first + std::max<qint64>(needed, 1) - 1 > WorkingCopy::kLargestNumber)
+        throw StoreError(exhausted, QStringLiteral("TImportForm"));
+    return int(first);
 }
 
 QSqlQuery PrepareInsert(Database &db, const QString &table, const QStringList &columns)
@@ -52,8 +61,10 @@ void NewTags(Database &db, TImportCheck &check)
 {
     auto &trans = check.transactions();
     auto &files = check.files();
-    const int transBase = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CTrans"));
-    const int fileBase = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CFiles"));
+    const int transBase = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CTrans"), text::TagsExhausted,
+                                    qint64(trans.size()));
+    const int fileBase = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CFiles"), text::TagsExhausted,
+                                   qint64(files.size()));
     for (int i = 0; i < int(trans.size()); ++i)
         trans[i].newTag = transBase + i;
     for (int i = 0; i < int(files.size()); ++i)
@@ -145,7 +156,7 @@ int LoadImport(Database &db, TImportCheck &check, const QDateTime &now)
         throw AppError(QStringLiteral("TImportForm"), QStringLiteral("The import text has errors and cannot be loaded"));
     Transaction tx(db);
     NewTags(db, check);
-    const int id = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM CCounts"));
+    const int id = NextFree(db, QStringLiteral("SELECT COALESCE(MAX(Id), 0) FROM CCounts"), text::CountNumbersExhausted);
     WriteCount(db, check, id, now);
     WriteTrans(db, check, id);
     WriteFiles(db, check, id);

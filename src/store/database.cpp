@@ -181,20 +181,28 @@ int Database::tableUsers(const QString &table) const
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    if (!m_db.handle().transaction())
-        throw StoreError(errorText(m_db.handle().lastError()));
+    // IMMEDIATE takes the write lock at once (waiting out the busy timeout
+    // for another writer), so whatever is read inside, numbers and names
+    // above all, cannot change before the commit. A deferred BEGIN would let
+    // two writers read the same free number and both write it.
+    QSqlQuery begin(m_db.handle());
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw StoreError(errorText(begin.lastError()));
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done && m_db.isOpen())
-        m_db.handle().rollback();
+    if (!m_done && m_db.isOpen()) {
+        QSqlQuery rollback(m_db.handle());
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void Transaction::commit()
 {
-    if (!m_db.handle().commit())
-        throw StoreError(errorText(m_db.handle().lastError()));
+    QSqlQuery commit(m_db.handle());
+    if (!commit.exec(QStringLiteral("COMMIT")))
+        throw StoreError(errorText(commit.lastError()));
     m_done = true;
 }
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -99,30 +100,49 @@ void WorkingCopy::status(const QString &text)
 
 int WorkingCopy::NextCountId()
 {
-    return m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(Id), 0) + 1 FROM CCounts")).toInt();
+    // Above every saved count, every row a count number names (rows an
+    // interrupted save of an older version left behind, a parent a count
+    // still names), so a new number never meets rows that are not its own.
+    const qint64 largest = m_db.scalar(QStringLiteral(
+        "SELECT MAX(COALESCE((SELECT MAX(Id) FROM CCounts), 0), COALESCE((SELECT MAX(Count_Id) FROM CTrans), 0), "
+        "COALESCE((SELECT MAX(Count_Id) FROM CFiles), 0), COALESCE((SELECT MAX(Count_Id) FROM CFilesLink), 0), "
+        "COALESCE((SELECT MAX(Copy_Count_Id) FROM CCounts), 0))")).toLongLong();
+    if (largest >= kLargestNumber)
+        throw StoreError(text::CountNumbersExhausted, QStringLiteral("TWorkingCopy"));
+    return int(std::max<qint64>(largest, 0) + 1);
 }
+
+namespace {
+
+int NextTag(Database &db, const QString &saved, const QString &working)
+{
+    const qint64 largest = std::max(db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM ") + saved).toLongLong(),
+                                    db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM ") + working).toLongLong());
+    if (largest >= WorkingCopy::kLargestNumber)
+        throw StoreError(text::TagsExhausted, QStringLiteral("TWorkingCopy"));
+    return int(std::max<qint64>(largest, 0) + 1);
+}
+
+int FollowingTag(int tag)
+{
+    if (tag >= WorkingCopy::kLargestNumber)
+        throw StoreError(text::TagsExhausted, QStringLiteral("TWorkingCopy"));
+    return tag + 1;
+}
+
+} // namespace
 
 int WorkingCopy::NextTransTag()
 {
-    if (m_state.nextTransTag == 0) {
-        const int saved = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CTrans")).toInt();
-        const int working = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM Trans")).toInt();
-        m_state.nextTransTag = std::max(saved, working) + 1;
-    } else {
-        ++m_state.nextTransTag;
-    }
+    m_state.nextTransTag = m_state.nextTransTag == 0 ? NextTag(m_db, QStringLiteral("CTrans"), QStringLiteral("Trans"))
+                                                     : FollowingTag(m_state.nextTransTag);
     return m_state.nextTransTag;
 }
 
 int WorkingCopy::NextFileTag()
 {
-    if (m_state.nextFileTag == 0) {
-        const int saved = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM CFiles")).toInt();
-        const int working = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(Tag), 0) FROM Files")).toInt();
-        m_state.nextFileTag = std::max(saved, working) + 1;
-    } else {
-        ++m_state.nextFileTag;
-    }
+    m_state.nextFileTag = m_state.nextFileTag == 0 ? NextTag(m_db, QStringLiteral("CFiles"), QStringLiteral("Files"))
+                                                   : FollowingTag(m_state.nextFileTag);
     return m_state.nextFileTag;
 }
 
@@ -301,6 +321,11 @@ void WorkingCopy::renumberForSave(int newId)
     const QDateTime now = m_clock();
     m_db.exec(QStringLiteral("UPDATE Counts SET Id = ?, LastUpd_Time = ?, LastUpd_Date = ?"),
               {newId, now.time().toString(kTimeFormat), now.date().toString(kDateFormat)});
+    // A new count took its external number from the free number when it was
+    // made; another writer may have used that number since. It is settled
+    // here, with the write lock held.
+    if (m_state.newCount)
+        m_db.exec(QStringLiteral("UPDATE Counts SET Ext_Id = ?"), {newId});
     for (const QString &table : {QStringLiteral("Trans"), QStringLiteral("Files"), QStringLiteral("FilesLink")})
         m_db.exec(QStringLiteral("UPDATE %1 SET Count_Id = ?").arg(table), {newId});
 }
@@ -314,40 +339,85 @@ void WorkingCopy::abandonSave(const QString &failure)
     ui().message(MessageKind::Error, failure, MessageButtons::Ok);
 }
 
+namespace {
+
+// Takes the write lock and, under it, the number of the count to be
+// written. Leaves tx empty, with the reason, when the database is busy past
+// the timeout or the numbers have run out.
+void BeginSave(std::optional<Transaction> &tx, Database &db, WorkingCopy &copy, int &newId, QString &failure)
+{
+    try {
+        tx.emplace(db);
+        newId = copy.NextCountId();
+    } catch (const StoreError &e) {
+        tx.reset();
+        const bool busy = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
+                          || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
+        failure = busy ? text::DatabaseBusy : e.message();
+    }
+}
+
+// True when a saved count other than exceptId has the working count's name.
+bool NameTaken(Database &db, int exceptId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = "
+                                      "(SELECT Description FROM Counts LIMIT 1) AND Id <> ?"),
+                       {exceptId})
+               .toInt()
+           > 0;
+}
+
+} // namespace
+
 bool WorkingCopy::SaveWorkingCopy()
 {
     if (!prepareSave())
         return false;
-    const int newId = NextCountId();
     const int oldId = m_state.currentCountId;
-    const QVariant name = m_db.scalar(QStringLiteral("SELECT Description FROM Counts LIMIT 1"));
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = ? AND Id <> ?"), {name, oldId})
-            .toInt()
-        > 0) {
+    int newId = 0;
+    QString failure;
+    bool duplicate = false;
+    // The hourglass from the first write to the end of the save.
+    std::optional<BusyGuard> busy;
+    {
+        // The number and the name are settled inside the transaction that
+        // writes the count: another writer can neither take the number nor
+        // store the name in between. Renumbering, appending and replacing
+        // succeed or fail together, so an interrupted save leaves the old
+        // count whole and no partial copy.
+        std::optional<Transaction> tx;
+        BeginSave(tx, m_db, *this, newId, failure);
+        // A count that another writer saved or deleted after it was read
+        // leaves nothing to save: that is no success.
+        if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0)
+            failure = text::NothingToSave;
+        if (tx && failure.isEmpty()) {
+            // A new count has no saved row of its own; its working number
+            // may since have been given to another writer's count.
+            duplicate = NameTaken(m_db, m_state.newCount ? 0 : oldId);
+            if (!duplicate) {
+                busy.emplace(ui());
+                renumberForSave(newId);
+                ui().refreshCursors();
+                setWorkingTotal();
+                failure = appendWorkingRows();
+                if (failure.isEmpty()) {
+                    if (!m_state.newCount) {
+                        status(text::StatusReplacing);
+                        m_db.exec(QStringLiteral("UPDATE CCounts SET Copy_Count_Id = ? WHERE Copy_Count_Id = ?"),
+                                  {newId, oldId});
+                        deleteCountRows(oldId);
+                    }
+                    tx->commit();
+                }
+            }
+        }
+    }
+    // No question is asked while the write lock is held.
+    if (duplicate) {
         ui().showCountName();
         ui().message(MessageKind::Error, text::DuplicateCountName, MessageButtons::Ok);
         return false;
-    }
-    BusyGuard busy(ui());
-    QString failure;
-    {
-        // Renumbering, appending and replacing succeed or fail together, so
-        // an interrupted save leaves the old count whole and no partial copy.
-        Transaction tx(m_db);
-        renumberForSave(newId);
-        ui().refreshCursors();
-        deleteCountRows(newId);
-        setWorkingTotal();
-        failure = appendWorkingRows();
-        if (failure.isEmpty()) {
-            if (!m_state.newCount) {
-                status(text::StatusReplacing);
-                m_db.exec(QStringLiteral("UPDATE CCounts SET Copy_Count_Id = ? WHERE Copy_Count_Id = ?"),
-                          {newId, oldId});
-                deleteCountRows(oldId);
-            }
-            tx.commit();
-        }
     }
     if (!failure.isEmpty()) {
         abandonSave(failure);
@@ -363,7 +433,6 @@ bool WorkingCopy::SaveWorkingCopyAs(const QString &requestedType)
         throw AppError(QStringLiteral("TWorkingCopy"), QStringLiteral("Unknown count type %1").arg(requestedType));
     if (!prepareSave())
         return false;
-    const int newId = NextCountId();
     const int oldId = m_state.currentCountId;
     const int parentId = m_state.newCount ? 0 : oldId;
     const std::optional<QString> name = ui().askNewCountName();
@@ -384,16 +453,25 @@ bool WorkingCopy::SaveWorkingCopyAs(const QString &requestedType)
         return false;
 
     BusyGuard busy(ui());
+    int newId = 0;
     QString failure;
     {
-        Transaction tx(m_db);
-        deriveWorkingCopy(kind, requestedType, newId, parentId, *name);
-        ui().refreshCursors();
-        deleteCountRows(newId);
-        setWorkingTotal();
-        failure = appendWorkingRows();
-        if (failure.isEmpty())
-            tx.commit();
+        std::optional<Transaction> tx;
+        BeginSave(tx, m_db, *this, newId, failure);
+        // The name dialog checked the name; another writer may have stored
+        // it since.
+        if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0)
+            failure = text::NothingToSave;
+        else if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = ?"), {*name}).toInt() > 0)
+            failure = text::DuplicateCountName;
+        if (tx && failure.isEmpty()) {
+            deriveWorkingCopy(kind, requestedType, newId, parentId, *name);
+            ui().refreshCursors();
+            setWorkingTotal();
+            failure = appendWorkingRows();
+            if (failure.isEmpty())
+                tx->commit();
+        }
     }
     if (!failure.isEmpty()) {
         abandonSave(failure);

@@ -36,6 +36,15 @@ inline const QString ConfirmBaseFromEnhancement = QStringLiteral(
     "Transactions and Files marked as Deleted will not be copied\n"
     "All other Transactions and Files will be copied");
 
+inline const QString DatabaseBusy =
+    QStringLiteral("The database is busy: another program is saving to it.\nNothing was saved; try again in a moment.");
+inline const QString CountNumbersExhausted =
+    QStringLiteral("The database has no count numbers left.\nNothing was saved.");
+inline const QString NothingToSave = QStringLiteral(
+    "The count is no longer in the database: another program saved or deleted it after it was opened.\n"
+    "Nothing was saved.");
+inline const QString TagsExhausted = QStringLiteral("The database has no item numbers left for a new item.");
+
 inline const QString NewCountSystem = QStringLiteral(" NOSYSTEM");
 inline const QString NewCountName = QStringLiteral("Untitled count");
 } // namespace text
@@ -57,12 +66,19 @@ public:
     // The time stamps of created and saved counts come from here.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    // The largest saved count Id plus 1 (1 for an empty catalogue).
+    // Count numbers and tags are stored as 32-bit integers; past this one
+    // a new number is refused rather than wrapped.
+    static constexpr qint64 kLargestNumber = 2147483647;
+
+    // The largest count number in the saved tables plus 1 (1 for an empty
+    // catalogue). Throws StoreError (CountNumbersExhausted) when none is
+    // left. A save calls it again inside its own transaction.
     int NextCountId();
     // Tags are unique within a count and increase across the database. The
     // first request after an open starts above the largest saved tag and
     // above every tag already in the working table (an imported count is
     // numbered there before it is ever saved).
+    // Both throw StoreError (TagsExhausted) rather than wrap.
     int NextTransTag();
     int NextFileTag();
 

@@ -15,6 +15,7 @@
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/database.h"
+#include "store/workingcopy.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -75,6 +76,7 @@ private slots:
 
     void tagsFromEmptyTables();
     void handWorkedCountSaved();
+    void failedLoadLeavesTables_data();
     void failedLoadLeavesTables();
     void checkedTextOnly();
     void payrollExportedAndImported();
@@ -189,16 +191,37 @@ void TestImportLoad::handWorkedCountSaved()
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CFilesLink WHERE Count_Id = ?", {saved}).toInt(), 8);
 }
 
+void TestImportLoad::failedLoadLeavesTables_data()
+{
+    QTest::addColumn<QString>("cause"); // run before the second load
+    QTest::addColumn<QString>("message");
+    QTest::newRow("file rows cannot be written")
+        << "CREATE TRIGGER refuse BEFORE INSERT ON Files BEGIN SELECT RAISE(ABORT, 'disk full'); END" << "";
+    // Five transactions from 2147483646 would run past the largest number.
+    QTest::newRow("transaction numbers run out")
+        << "INSERT INTO CTrans (Count_Id, Tag) VALUES (1, 2147483645)" << text::TagsExhausted;
+    QTest::newRow("count numbers run out")
+        << "INSERT INTO CCounts (Id, Description) VALUES (2147483647, 'Last')" << text::CountNumbersExhausted;
+}
+
 void TestImportLoad::failedLoadLeavesTables()
 {
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
     auto first = Checked(kHandWorked);
     LoadImport(m_fx->db(), *first);
     const auto before = Rows(m_fx->db(), "SELECT * FROM Trans ORDER BY rowid");
     const auto countBefore = Rows(m_fx->db(), "SELECT * FROM Counts");
-    // The file rows cannot be written: nothing of the second load stays.
-    m_fx->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON Files BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    // Nothing of the second load stays, and no number wraps.
+    m_fx->db().exec(cause);
     auto second = Checked(QStringList(kHandWorked).replaceInStrings("Imported payroll", "Second"));
-    QVERIFY_THROWS_EXCEPTION(StoreError, LoadImport(m_fx->db(), *second));
+    try {
+        LoadImport(m_fx->db(), *second);
+        QFAIL("loaded");
+    } catch (const StoreError &e) {
+        if (!message.isEmpty())
+            QCOMPARE(e.message(), message);
+    }
     QCOMPARE(Rows(m_fx->db(), "SELECT * FROM Trans ORDER BY rowid"), before);
     QCOMPARE(Rows(m_fx->db(), "SELECT * FROM Counts"), countBefore);
     QCOMPARE(Rows(m_fx->db(), "SELECT COUNT(*) FROM Files"), (QList<QVariantList>{{3}}));

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace qm;
 
@@ -236,17 +237,28 @@ int TestWorkingCopy::rowsOf(int count)
 void TestWorkingCopy::nextCountId_data()
 {
     QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("empty catalogue") << QList<int>{} << 1;
-    QTest::newRow("largest plus one") << QList<int>{3, 12, 7} << 13;
+    QTest::addColumn<QList<int>>("itemsOf"); // counts whose rows are there without their catalogue row
+    QTest::addColumn<int>("expected");       // 0: refused
+    QTest::newRow("empty catalogue") << QList<int>{} << QList<int>{} << 1;
+    QTest::newRow("largest plus one") << QList<int>{3, 12, 7} << QList<int>{} << 13;
+    QTest::newRow("above rows left without their count") << QList<int>{3, 7} << QList<int>{9} << 10;
+    QTest::newRow("numbers run out") << QList<int>{5, 2147483647} << QList<int>{} << 0;
+    QTest::newRow("rows run out") << QList<int>{5} << QList<int>{2147483647} << 0;
 }
 
 void TestWorkingCopy::nextCountId()
 {
     QFETCH(QList<int>, ids);
+    QFETCH(QList<int>, itemsOf);
     QFETCH(int, expected);
     for (int id : ids)
         addCount(id, QStringLiteral("Count %1").arg(id));
+    for (int id : itemsOf)
+        addItems(id, 1);
+    if (expected == 0) {
+        QVERIFY_THROWS_EXCEPTION(StoreError, m_wc->NextCountId());
+        return;
+    }
     QCOMPARE(m_wc->NextCountId(), expected);
     QCOMPARE(m_wc->NextCountId(), expected); // computed afresh, not consumed
 }
@@ -261,6 +273,9 @@ void TestWorkingCopy::tagNumbering_data()
     QTest::newRow("opened count below the largest") << QList<int>{40} << QList<int>{3, 5} << QList<int>{41, 42, 43};
     QTest::newRow("imported count not yet saved") << QList<int>{40} << QList<int>{41, 42, 43}
                                                   << QList<int>{44, 45, 46};
+    // 0: refused, the numbers having run out.
+    QTest::newRow("numbers run out") << QList<int>{2147483646} << QList<int>{} << QList<int>{2147483647, 0};
+    QTest::newRow("none left") << QList<int>{} << QList<int>{2147483647} << QList<int>{0};
 }
 
 void TestWorkingCopy::tagNumbering()
@@ -278,12 +293,20 @@ void TestWorkingCopy::tagNumbering()
     }
     QList<int> trans, files;
     for (int i = 0; i < expected.size(); ++i) {
-        trans << m_wc->NextTransTag();
-        files << m_wc->NextFileTag();
+        const auto next = [](auto take) {
+            try {
+                return take();
+            } catch (const StoreError &e) {
+                return e.message() == text::TagsExhausted ? 0 : -1;
+            }
+        };
+        trans << next([this] { return m_wc->NextTransTag(); });
+        files << next([this] { return m_wc->NextFileTag(); });
     }
     QCOMPARE(trans, expected);
     QCOMPARE(files, expected);
-    QCOMPARE(m_state->nextTransTag, expected.last());
+    if (expected.last() != 0)
+        QCOMPARE(m_state->nextTransTag, expected.last());
 }
 
 void TestWorkingCopy::tagsContinueAboveASavedCount()
@@ -410,11 +433,13 @@ void TestWorkingCopy::saveNewCountNeverReplaces()
 {
     addCount(4, "Four");
     addItems(4, 1);
-    // Leftovers of an interrupted save under the number the new count gets.
+    // Rows an interrupted save left under the number a new count would get:
+    // the save goes above them and never deletes what is not its own.
     addTrans(5, 9);
     addLink(5, 9, 9);
     const QStringList four = rows("CTrans", "WHERE Count_Id = 4");
-    const int id = m_wc->NextCountId();
+    const QStringList leftovers = rows("CTrans", "WHERE Count_Id = 5") + rows("CFilesLink", "WHERE Count_Id = 5");
+    const int id = 5; // free when the count was made; the save takes 6
     m_wc->CreateWorkingCount(id, "B");
     m_state->currentCountId = id;
     m_state->newCount = true;
@@ -423,10 +448,12 @@ void TestWorkingCopy::saveNewCountNeverReplaces()
     m_db->exec("INSERT INTO Trans (Count_Id, Tag, Description) VALUES (?, 10, 'New one')", {id});
 
     QVERIFY2(m_wc->SaveWorkingCopy(), qPrintable(m_ui->dialogs.texts().join(';')));
-    QCOMPARE(m_state->currentCountId, 5);
+    QCOMPARE(m_state->currentCountId, 6);
+    // Its external number is the number it was stored under.
+    QCOMPARE(m_db->scalar("SELECT Ext_Id FROM CCounts WHERE Id = 6").toInt(), 6);
     QVERIFY(!m_ui->log.contains("status:Replacing..."));
-    QCOMPARE(rows("CTrans", "WHERE Count_Id = 5").size(), 1);
-    QCOMPARE(rows("CFilesLink", "WHERE Count_Id = 5"), QStringList{});
+    QCOMPARE(rows("CTrans", "WHERE Count_Id = 6").size(), 1);
+    QCOMPARE(rows("CTrans", "WHERE Count_Id = 5") + rows("CFilesLink", "WHERE Count_Id = 5"), leftovers);
     QCOMPARE(rows("CTrans", "WHERE Count_Id = 4"), four);
     QCOMPARE(rowsOf(4), 8);
     QVERIFY(!m_state->newCount);
@@ -637,17 +664,32 @@ void TestWorkingCopy::abandonedSaveChangesNothing_data()
     QTest::addColumn<bool>("reportBusy");
     QTest::addColumn<QList<MessageAnswer>>("answers");
     QTest::addColumn<bool>("nameGiven");
+    QTest::addColumn<QString>("meanwhile"); // what another writer did
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("failure");
     QTest::newRow("save: report keeps running") << "save" << true << QList<MessageAnswer>{MessageAnswer::No} << false
-                                                << QStringList{"message"};
+                                                << "" << QStringList{"message"} << "";
     QTest::newRow("save as: report keeps running") << "B" << true << QList<MessageAnswer>{MessageAnswer::No}
-                                                   << false << QStringList{"message"};
-    QTest::newRow("save as: name cancelled") << "E" << false << QList<MessageAnswer>{} << false
-                                             << QStringList{"post", "dock", "askName"};
+                                                   << false << "" << QStringList{"message"} << "";
+    QTest::newRow("save as: name cancelled") << "E" << false << QList<MessageAnswer>{} << false << ""
+                                             << QStringList{"post", "dock", "askName"} << "";
     QTest::newRow("save as: not confirmed") << "E" << true
                                             << QList<MessageAnswer>{MessageAnswer::Yes, MessageAnswer::No} << true
-                                            << QStringList{"message", "cancelReport", "post", "dock", "askName",
-                                                           "message"};
+                                            << "" << QStringList{"message", "cancelReport", "post", "dock", "askName",
+                                                                 "message"} << "";
+    const QStringList abandoned = {"post", "dock", "refreshCursors", "status:", "message"};
+    QTest::newRow("save: another writer holds the database")
+        << "save" << false << QList<MessageAnswer>{} << false << "holds" << abandoned << text::DatabaseBusy;
+    QTest::newRow("save: the count was saved elsewhere")
+        << "save" << false << QList<MessageAnswer>{} << false << "took" << abandoned << text::NothingToSave;
+    const QStringList abandonedAs = {"post", "dock", "askName", "message", "busy+", "refreshCursors",
+                                     "status:", "message", "busy-"};
+    QTest::newRow("save as: another writer stored the name")
+        << "E" << false << QList<MessageAnswer>{MessageAnswer::Yes} << true << "named" << abandonedAs
+        << text::DuplicateCountName;
+    QTest::newRow("save as: another writer holds the database")
+        << "B" << false << QList<MessageAnswer>{MessageAnswer::Yes} << true << "holds" << abandonedAs
+        << text::DatabaseBusy;
 }
 
 void TestWorkingCopy::abandonedSaveChangesNothing()
@@ -656,7 +698,9 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
     QFETCH(bool, reportBusy);
     QFETCH(QList<MessageAnswer>, answers);
     QFETCH(bool, nameGiven);
+    QFETCH(QString, meanwhile);
     QFETCH(QStringList, log);
+    QFETCH(QString, failure);
     addCount(3, "Source");
     addItems(3, 1);
     open(3);
@@ -666,8 +710,21 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
         m_ui->dialogs.queueAnswer(a);
     if (nameGiven)
         m_ui->names << QString("Derived");
+    if (meanwhile == "named")
+        addCount(8, "Derived");
+    if (meanwhile == "took")
+        m_db->exec("DELETE FROM Counts");
+    // Another connection holds the write lock past this one's patience.
+    Database other(QStringLiteral("other_writer"));
+    std::optional<Transaction> held;
+    if (meanwhile == "holds") {
+        m_db->exec("PRAGMA busy_timeout = 50");
+        other.open(m_dir->path());
+        held.emplace(other);
+    }
     const auto before = dump();
     QVERIFY(!(operation == "save" ? m_wc->SaveWorkingCopy() : m_wc->SaveWorkingCopyAs(operation)));
+    held.reset();
     QCOMPARE(m_ui->log, log);
     QCOMPARE(dump(), before);
     QCOMPARE(m_state->changeCount, 2);
@@ -676,6 +733,8 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
         QVERIFY(m_ui->dialogs.texts().first().startsWith(
             "confirmation: Cannot Save while preparing a report\n\nDo you want to stop the report ?\n\n"
             "Press \"Yes\" to stop the report and save\n\nPress \"No\" to let the report complete"));
+    if (!failure.isEmpty())
+        QCOMPARE(m_ui->dialogs.texts().last(), "error: " + failure);
 }
 
 void TestWorkingCopy::failedSaveLeavesDatabaseAsBefore_data()

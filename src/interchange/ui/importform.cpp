@@ -212,8 +212,15 @@ void TImportForm::Load()
 {
     if (m_check.runStatus() == Severity::Error)
         return;
-    WaitCursor busy;
-    m_loaded = LoadImport(m_db, m_check);
+    // Numbers run out or another writer holds the database past the
+    // timeout: the working tables are as before, and the user is told.
+    try {
+        WaitCursor busy;
+        m_loaded = LoadImport(m_db, m_check);
+    } catch (const StoreError &e) {
+        m_dialogs.error(QStringLiteral("The count could not be loaded.\n") + e.message());
+        return;
+    }
     accept();
 }
 
