@@ -1,10 +1,14 @@
 // The child the crash test kills: one writing operation on a database
-// folder, run to its end unless the parent kills it first.
+// folder, run to its end unless the parent kills it first. The writers'
+// test runs several at once: with --private each keeps its working copy in
+// tables of its own connection, as the command line does, and a save
+// prints the number it stored.
 
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/database.h"
 #include "store/maintenance.h"
+#include "store/tablecopy.h"
 #include "store/workingcopy.h"
 #include "store/workingcopyui.h"
 
@@ -18,13 +22,14 @@ namespace {
 class Agreeing : public qm::WorkingCopyUi
 {
 public:
+    QString copyName = QStringLiteral("Crash copy");
     qm::MessageAnswer message(qm::MessageKind, const QString &, qm::MessageButtons buttons) override
     {
         return buttons == qm::MessageButtons::Ok || buttons == qm::MessageButtons::OkCancel ? qm::MessageAnswer::Ok
                                                                                            : qm::MessageAnswer::Yes;
     }
     void cancelReport() override {}
-    std::optional<QString> askNewCountName() override { return QStringLiteral("Crash copy"); }
+    std::optional<QString> askNewCountName() override { return copyName; }
     void showCountName() override {}
     void showStatus(const QString &) override {}
     void beginBusy() override {}
@@ -42,18 +47,28 @@ public:
 
 } // namespace
 
-// crash_child FOLDER OPERATION COUNT_ID
+// crash_child FOLDER OPERATION COUNT_ID [--private] [--name COPY_NAME]
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool privateTables = args.removeAll(QStringLiteral("--private")) > 0;
+    Agreeing ui;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--name")); at > 0 && at + 1 < args.size()) {
+        ui.copyName = args[at + 1];
+        args.remove(at, 2);
+    }
     if (args.size() != 4)
         return 1;
     try {
         qm::Database db;
         db.open(args[1]);
+        // Writers that start together wait for each other, as the command
+        // line does.
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 60000"));
+        if (privateTables)
+            qm::MakeWorkingTablesPrivate(db);
         qm::AppState state;
-        Agreeing ui;
         qm::WorkingCopy copy(db, state, &ui);
         const QString op = args[2];
         const int id = args[3].toInt();
@@ -68,6 +83,7 @@ int main(int argc, char **argv)
             const bool saved = op == QLatin1String("save") ? copy.SaveWorkingCopy() : copy.SaveWorkingCopyAs("E");
             if (!saved)
                 return 2;
+            std::printf("%d\n", state.currentCountId);
         }
     } catch (const qm::AppError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -2,7 +2,9 @@
 // kill the file opens, passes SQLite's integrity check, shows no problem
 // the database did not have, and holds every count either wholly as before
 // the operation or wholly as after it. QM_KILLS sets the number of kills
-// (40 by default). A long run by hand outlasts QtTest's five minutes for
+// (40 by default). Then starts several writers at once on one database:
+// what each reports as stored is there whole, what each refused is not
+// (QM_WRITER_ROUNDS rounds, 4 by default). A long run by hand outlasts QtTest's five minutes for
 // one test function on a busy machine: raise QTEST_FUNCTION_TIMEOUT (ms).
 
 #include "datagen.h"
@@ -19,8 +21,10 @@
 #include "store/workingcopy.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +100,30 @@ QStringList Expand(const QStringList &args, const QString &folder)
     return out;
 }
 
+// Each count by its name: what it holds, without its numbers and times.
+QMap<QString, QStringList> Contents(const QString &folder)
+{
+    Database db(QStringLiteral("contents"));
+    db.open(folder);
+    QMap<QString, QStringList> byName;
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT c.Description, c.Type || '|' || c.FP_Val || '|' || "
+        "(SELECT COUNT(*) || '/' || TOTAL(FP_Val) || '/' || TOTAL(Input_File_Count) FROM CTrans t WHERE t.Count_Id = c.Id) "
+        "|| '|' || (SELECT COUNT(*) || '/' || TOTAL(FP_Val) FROM CFiles f WHERE f.Count_Id = c.Id) "
+        "|| '|' || (SELECT COUNT(*) FROM CFilesLink l WHERE l.Count_Id = c.Id) FROM CCounts c"));
+    while (q.next())
+        byName[q.value(0).toString()] << q.value(1).toString();
+    return byName;
+}
+
+struct Writer
+{
+    QString program;
+    QStringList args; // "%DIR%" stands for the database folder
+    QString name;     // of the count it stores
+    bool byExtId;     // prints the stored count's external number, not its Id
+};
+
 } // namespace
 
 class TestCrashSafety : public QObject
@@ -105,6 +133,7 @@ class TestCrashSafety : public QObject
 private slots:
     void initTestCase();
     void killedWritersLeaveWholeCounts();
+    void concurrentWritersKeepEveryCount();
 
 private:
     QTemporaryDir m_work;
@@ -224,6 +253,128 @@ void TestCrashSafety::killedWritersLeaveWholeCounts()
     for (const auto &[name, n] : endings)
         summary += QStringLiteral("%1: %2  ").arg(name).arg(n);
     qInfo("%d kills survived. %s", kills, qPrintable(summary));
+}
+
+void TestCrashSafety::concurrentWritersKeepEveryCount()
+{
+    const QString pristine = m_work.filePath(QStringLiteral("writers"));
+    QDir().mkpath(pristine);
+    CreateEmptyDatabaseFile(QDir(pristine).filePath(kDatabaseFileName));
+    QList<int> ids;
+    QMap<QString, QString> names; // by Id
+    {
+        Database db(QStringLiteral("writers"));
+        db.open(pristine);
+        bench::DatabaseShape shape;
+        shape.otherCounts = 4;
+        shape.other = {60, 6, 2, 15, 100, QStringLiteral("B")};
+        shape.large = {800, 40, 3, 160, 1600, QStringLiteral("B")};
+        const int large = bench::FillDatabase(db, shape);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT Id, Description FROM CCounts ORDER BY Id"));
+        while (q.next()) {
+            ids << q.value(0).toInt();
+            names.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        AppState state;
+        state.currentCountId = large;
+        WorkingCopy(db, state).LoadWorkingCopy(large);
+        const QStringList lines = CollectExportLines(db, ExportOptions{});
+        for (const QString &text : {QStringLiteral("A"), QStringLiteral("B")}) {
+            QStringList renamed = lines;
+            renamed[0].replace(QStringLiteral("\"COUNT\",\""), QStringLiteral("\"COUNT\",\"Import %1 ").arg(text));
+            WriteInterchangeFile(m_work.filePath(QStringLiteral("import-%1.txt").arg(text)), renamed);
+        }
+    }
+    const QString child = BinPath(QStringLiteral("crash_child"));
+    const QString cli = BinPath(QStringLiteral("quillmark-cli"));
+    const QString large = names.value(QString::number(ids.last()));
+    const auto import = [&](const QString &text) {
+        return Writer{cli, {"--db", "%DIR%", "import", m_work.filePath(QStringLiteral("import-%1.txt").arg(text))},
+                      QStringLiteral("Import %1 %2").arg(text, large), true};
+    };
+    const auto save = [&](int at, const QStringList &extra) {
+        const QString id = QString::number(ids[at]);
+        return Writer{child, QStringList{"%DIR%", "save", id} + extra, names[id], false};
+    };
+    // Rivals store the same name: one of them may succeed, never both.
+    const std::vector<Writer> writers = {
+        import("A"), import("A"), import("B"),
+        save(0, {}), // the program's own working tables
+        save(1, {"--private"}), save(1, {"--private"}),
+        {child, {"%DIR%", "saveas", QString::number(ids[2]), "--private", "--name", "Copy two"}, "Copy two", false},
+    };
+    const QList<QPair<int, int>> rivals = {{0, 1}, {4, 5}};
+
+    // What each writer stores when it runs alone.
+    QMap<QString, QStringList> expected = Contents(pristine);
+    const QString alone = m_work.filePath(QStringLiteral("alone"));
+    for (const Writer &w : writers) {
+        CopyDatabase(pristine, alone);
+        QProcess p;
+        p.start(w.program, Expand(w.args, alone));
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 0, qPrintable(p.readAllStandardError()));
+        const QMap<QString, QStringList> after = Contents(alone);
+        QVERIFY2(after.contains(w.name), qPrintable(w.name));
+        expected[w.name] = after.value(w.name);
+    }
+
+    const int rounds = qEnvironmentVariableIsSet("QM_WRITER_ROUNDS") ? qEnvironmentVariableIntValue("QM_WRITER_ROUNDS") : 4;
+    const QString dir = m_work.filePath(QStringLiteral("shared"));
+    for (int round = 0; round < rounds; ++round) {
+        CopyDatabase(pristine, dir);
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const Writer &w : writers) {
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->start(w.program, Expand(w.args, dir));
+        }
+        QSet<QString> stored;
+        QList<bool> succeeded;
+        Database db(QStringLiteral("shared"));
+        for (size_t i = 0; i < writers.size(); ++i) {
+            QProcess &p = *running[i];
+            QVERIFY(p.waitForFinished(180000));
+            const QString where = QStringLiteral("round %1, writer %2").arg(round).arg(i);
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            // Refused (a name already stored, its count gone) or busy, never a crash.
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() >= 0 && p.exitCode() <= 3 && p.exitCode() != 1,
+                     qPrintable(where + QLatin1Char(' ') + err));
+            succeeded << (p.exitCode() == 0);
+            if (p.exitCode() != 0)
+                continue;
+            const QString reported = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n').last();
+            if (!db.isOpen())
+                db.open(dir);
+            const QVariant name = writers[i].byExtId
+                                      ? db.scalar("SELECT Description FROM CCounts WHERE Ext_Id = ?",
+                                                  {reported.mid(1).toLongLong()})
+                                      : db.scalar("SELECT Description FROM CCounts WHERE Id = ?", {reported.toInt()});
+            QVERIFY2(name.toString() == writers[i].name, qPrintable(where + " reported " + reported));
+            stored << writers[i].name;
+        }
+        db.close();
+        for (const auto &[a, b] : rivals)
+            QVERIFY2(!(succeeded[a] && succeeded[b]), qPrintable(QStringLiteral("round %1: both rivals stored").arg(round)));
+
+        // Every name once, with what its writer stores alone; nothing else.
+        const QMap<QString, QStringList> now = Contents(dir);
+        for (const auto &[name, contents] : now.asKeyValueRange()) {
+            QVERIFY2(contents.size() == 1, qPrintable(QStringLiteral("round %1: %2 counts named %3")
+                                                          .arg(round).arg(contents.size()).arg(name)));
+            const bool fromPristine = names.values().contains(name);
+            QVERIFY2(stored.contains(name) || fromPristine, qPrintable(name));
+            QCOMPARE(contents, expected.value(name));
+        }
+        for (const Writer &w : writers)
+            QVERIFY2(stored.contains(w.name) == now.contains(w.name) || names.values().contains(w.name),
+                     qPrintable(w.name));
+        bool ok = false;
+        QCOMPARE(Problems(dir, &ok), QStringList());
+        QVERIFY(ok);
+        Database ext(QStringLiteral("ext"));
+        ext.open(dir);
+        QCOMPARE(ext.scalar("SELECT COUNT(DISTINCT Ext_Id) = COUNT(*) FROM CCounts").toInt(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)
