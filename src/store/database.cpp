@@ -4,12 +4,25 @@
 #include "store/schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <sys/stat.h>
 
 namespace qm {
 
 namespace {
+
+bool FileIdentity(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = quint64(st.st_dev);
+    inode = quint64(st.st_ino);
+    return true;
+}
 
 QString errorText(const QSqlError &e)
 {
@@ -58,6 +71,8 @@ void Database::openFile(const QString &filePath, bool create)
     }
     m_filePath = filePath;
     m_directory = QFileInfo(filePath).absolutePath();
+    if (!FileIdentity(filePath, m_device, m_inode))
+        m_device = m_inode = 0;
     // A rollback journal leaves no extra file beside the database once closed;
     // with every commit synced through the journal and the database file, a
     // crash or power cut leaves either the old or the new state, never half.
@@ -91,6 +106,15 @@ bool Database::isOpen() const
 QString Database::parameter() const
 {
     return QStringLiteral("path=") + m_directory;
+}
+
+bool Database::stillAtItsPath() const
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (m_inode == 0 || m_filePath.isEmpty())
+        return true; // nothing known to compare (a file made by this open)
+    return FileIdentity(m_filePath, device, inode) && device == m_device && inode == m_inode;
 }
 
 QSqlDatabase Database::handle() const
@@ -188,6 +212,13 @@ Transaction::Transaction(Database &db) : m_db(db)
     QSqlQuery begin(m_db.handle());
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw StoreError(errorText(begin.lastError()));
+    // Checked with the lock held: a restore replaces the file only while it
+    // holds the lock itself.
+    if (!m_db.stillAtItsPath()) {
+        QSqlQuery rollback(m_db.handle());
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw StoreError(kDatabaseReplaced);
+    }
 }
 
 Transaction::~Transaction()

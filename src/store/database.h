@@ -44,6 +44,11 @@ public:
     // First column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
+    // False once the file at the path is no longer the one this connection
+    // opened (a restore renamed another over it): writing then would go into
+    // a file nobody will read again.
+    bool stillAtItsPath() const;
+
     // Cursors and queries register here so they can all be closed at once
     // (before reconnecting, compacting or after a fatal error).
     int addCloseHook(std::function<void()> hook);
@@ -67,13 +72,21 @@ private:
     QString m_name;
     QString m_directory;
     QString m_filePath;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
     std::map<int, std::function<void()>> m_closeHooks;
     int m_nextHook = 1;
     std::map<QString, TableUse> m_tableUse; // keyed by lower-case name
 };
 
-// Rolls back unless committed, so an interrupted write leaves the database
-// as it was before the first statement.
+inline const QString kDatabaseReplaced = QStringLiteral(
+    "The database file was replaced (by a restore) after it was opened. Nothing was written: close and "
+    "open the database again.");
+
+// Takes the write lock at once (BEGIN IMMEDIATE) and refuses, with
+// kDatabaseReplaced, a connection whose file was replaced. Rolls back
+// unless committed, so an interrupted write leaves the database as it was
+// before the first statement.
 class Transaction
 {
 public:

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include <cstdio>
+
 using namespace qm;
 
 namespace {
@@ -680,6 +682,8 @@ void TestWorkingCopy::abandonedSaveChangesNothing_data()
     const QStringList abandoned = {"post", "dock", "refreshCursors", "status:", "message"};
     QTest::newRow("save: another writer holds the database")
         << "save" << false << QList<MessageAnswer>{} << false << "holds" << abandoned << text::DatabaseBusy;
+    QTest::newRow("save: the database was restored meanwhile")
+        << "save" << false << QList<MessageAnswer>{} << false << "replaced" << abandoned << kDatabaseReplaced;
     QTest::newRow("save: the count was saved elsewhere")
         << "save" << false << QList<MessageAnswer>{} << false << "took" << abandoned << text::NothingToSave;
     const QStringList abandonedAs = {"post", "dock", "askName", "message", "busy+", "refreshCursors",
@@ -714,6 +718,11 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
         addCount(8, "Derived");
     if (meanwhile == "took")
         m_db->exec("DELETE FROM Counts");
+    if (meanwhile == "replaced") {
+        const QString restored = m_db->filePath() + ".restored";
+        QVERIFY(QFile::copy(m_db->filePath(), restored));
+        QVERIFY(::rename(QFile::encodeName(restored).constData(), QFile::encodeName(m_db->filePath()).constData()) == 0);
+    }
     // Another connection holds the write lock past this one's patience.
     Database other(QStringLiteral("other_writer"));
     std::optional<Transaction> held;
