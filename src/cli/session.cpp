@@ -2,6 +2,7 @@
 
 #include "counting/codes.h"
 #include "store/apperror.h"
+#include "store/restorefiles.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
 #include "store/tablecopy.h"
@@ -90,6 +91,7 @@ Session::Session(const QString &folder, int busyMilliseconds)
       m_workingCopy(m_db, m_state, m_ui.get())
 {
     m_state.databaseDir = folder;
+    RemoveRestoreLeftovers(folder);
     try {
         m_db.open(folder);
         m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMilliseconds));

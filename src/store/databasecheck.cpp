@@ -29,6 +29,14 @@ bool hasTables(QSqlDatabase &db)
     return true;
 }
 
+// Damaged pages can sit in tables the schema check never reads.
+bool isSound(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA integrity_check(1)")) && q.next()
+           && q.value(0).toString() == QLatin1String("ok");
+}
+
 } // namespace
 
 bool IsQuillmarkDatabaseFile(const QString &filePath)
@@ -42,7 +50,7 @@ bool IsQuillmarkDatabaseFile(const QString &filePath)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(filePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ok = db.open() && hasTables(db);
+        ok = db.open() && hasTables(db) && isSound(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

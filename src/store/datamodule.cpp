@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/cursor.h"
 #include "store/location.h"
+#include "store/restorefiles.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
 
@@ -63,6 +64,7 @@ void DataModule::ConnectDatabase(const QString &directory)
 {
     m_db.close();
     m_state.databaseDir = directory;
+    RemoveRestoreLeftovers(directory);
     m_db.open(directory);
     try {
         UpdateIndexes(m_db);

@@ -2,8 +2,11 @@
 
 #include "store/schema.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace qm::test {
 
@@ -11,6 +14,31 @@ TestDatabaseDir::TestDatabaseDir()
 {
     if (m_dir.isValid())
         CreateEmptyDatabaseFile(m_dir.filePath(kDatabaseFileName));
+}
+
+bool DamageTablePage(const QString &databaseFile, const QString &table)
+{
+    const QString name = QStringLiteral("qm_damage");
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        const bool open = db.open();
+        QSqlQuery q(db);
+        if (open && q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            pageSize = q.value(0).toLongLong();
+        if (open && q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"))) {
+            q.addBindValue(table);
+            if (q.exec() && q.next())
+                page = q.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile file(databaseFile);
+    const QByteArray garbage(64, '\xff');
+    return page > 1 && pageSize > 0 && file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize)
+           && file.write(garbage) == garbage.size();
 }
 
 bool HasRealFont()

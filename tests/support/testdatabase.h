@@ -18,6 +18,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Spoils the first page of a table in a database file and leaves its
+// schema alone: the file still opens with every table, but SQLite's
+// integrity check fails. False when the file or table is not there.
+bool DamageTablePage(const QString &databaseFile, const QString &table);
+
 // Fails the running test unless a real font is installed: without one every
 // text renders as empty boxes and picture checks pass for the wrong reason.
 bool HasRealFont();
