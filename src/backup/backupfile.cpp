@@ -132,9 +132,10 @@ bool TBackupFile::Reader::skipBytes(qint64 size)
 
 void TBackupFile::Reader::discardPending()
 {
-    // Removing the unfinished copy leaves the target as it was.
+    // Removing the new copies leaves every target as it was.
     pending.reset();
     pendingTarget.clear();
+    prepared.clear();
 }
 
 // --- The component ---

@@ -36,7 +36,8 @@ public:
         std::function<void(TBackupFile &, QString &target, const QDateTime &archived, bool &restore)>;
     using ErrorEvent = std::function<void(TBackupFile &, int code, const QString &text)>;
     // Asked before a restored member replaces its target; the new content
-    // is complete in tempFile. Refusing stops the restore with code 2.
+    // is complete in tempFile. Refusing stops the restore with code 2, and
+    // then no member replaces its target.
     using MemberCheck = std::function<bool(const QString &tempFile, const QString &target)>;
 
     static inline const QString kStreamName = QStringLiteral(":STREAM");
@@ -79,8 +80,12 @@ public:
     // Each specification is a path whose last part may hold wildcards,
     // optionally followed by a blank and "/s" to search subfolders too.
     bool Backup(const QStringList &specifications, const QString &archiveName);
-    // An empty folder puts every member back at its stored path. Throws
-    // AppError when the archive's header cannot be read.
+    // An empty folder puts every member back at its stored path. Every
+    // member is written beside its target first; only when all are read
+    // and checked do they take their places, so a failed or cancelled
+    // restore changes no file. Members that are a database's journal or
+    // log, and read-only targets, are never written. Throws AppError when
+    // the archive's header cannot be read.
     bool Restore(const QString &archiveName, const QString &restoreFolder);
     // The archive's title, empty when it cannot be read; fills fileIds from
     // the file-ID list when the archive starts with one.
@@ -128,6 +133,7 @@ private:
     bool decideRestore(const QString &target, const QDateTime &archived) const;
     QString checkedTarget(QString target) const;
     bool finishPending(Reader &r);
+    bool commitPrepared(Reader &r);
     int decodeSegment(Reader &r, QIODevice *out, qint64 limit = -1);
     int decodeEc2(Reader &r, QIODevice *out, qint64 limit);
     int decodeEcs(Reader &r, QIODevice *out, qint64 limit);

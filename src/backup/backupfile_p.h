@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -64,12 +65,20 @@ struct TBackupFile::Reader
     QByteArray decoded;
     std::array<quint8, kLzrwMaxBlock> lzrw{};
 
-    // The member being written, kept across a volume change; it replaces
-    // its target only once complete.
+    // The member being written, kept across a volume change.
     std::unique_ptr<QTemporaryFile> pending;
     QString pendingTarget;
     QDateTime pendingDate;
     QString currentName;
+
+    // Members complete and checked, beside their targets; they take their
+    // places together once the whole archive has been read.
+    struct Prepared
+    {
+        std::unique_ptr<QTemporaryFile> temp;
+        QString target;
+    };
+    std::vector<Prepared> prepared;
 };
 
 // A text of the archive as the program's own string: UTF-8 when it is

@@ -6,12 +6,15 @@
 
 #include "backup/backupfile_p.h"
 #include "store/apperror.h"
+#include "store/restorefiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace qm {
 
@@ -177,7 +180,7 @@ bool TBackupFile::restoreRecords(Reader &r)
             return false;
         }
         if (length == 0)
-            return finishPending(r);
+            return finishPending(r) && commitPrepared(r);
         if (length < 0)
             continue;
         QByteArray name;
@@ -254,10 +257,15 @@ bool TBackupFile::restoreMember(Reader &r, const QByteArray &name)
         write = decideRestore(target, archived);
         if (OnRestoreFile)
             OnRestoreFile(*this, target, archived, write);
-        write = write && !isList && !target.isEmpty();
+        // A journal restored beside a database would be played into it.
+        write = write && !isList && !target.isEmpty() && !IsDatabaseSideFile(QFileInfo(target).fileName());
         if (write)
             target = checkedTarget(target);
         write = write && !target.isEmpty();
+    }
+    if (write && IsReadOnlyFile(target)) {
+        fail(OverwriteFailed);
+        return false;
     }
     if (!write) {
         const int rc = decodeSegment(r, nullptr);
@@ -266,7 +274,7 @@ bool TBackupFile::restoreMember(Reader &r, const QByteArray &name)
         return rc == NoError;
     }
 
-    auto temp = std::make_unique<QTemporaryFile>(target + QStringLiteral(".restore-XXXXXX"));
+    auto temp = std::make_unique<QTemporaryFile>(RestoreTempTemplate(target));
     if (!temp->open()) {
         fail(CannotReadFile);
         return false;
@@ -291,7 +299,9 @@ bool TBackupFile::finishPending(Reader &r)
     std::unique_ptr<QTemporaryFile> temp = std::move(r.pending);
     const QString target = r.pendingTarget;
     r.pendingTarget.clear();
-    if (!temp->flush()) {
+    // On disk before it can replace anything: a rename that outlives a
+    // power cut must not find an empty file.
+    if (!temp->flush() || ::fsync(temp->handle()) != 0) {
         fail(CannotReadFile);
         return false;
     }
@@ -306,15 +316,111 @@ bool TBackupFile::finishPending(Reader &r)
         fail(OverwriteFailed);
         return false;
     }
+    r.prepared.push_back({std::move(temp), target});
+    return true;
+}
+
+// --- Placing the restored members ---
+
+namespace {
+
+bool renameOver(const QString &from, const QString &to)
+{
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp->fileName()).toStdString(),
-                            QFile::encodeName(target).toStdString(), ec);
-    if (ec) {
-        fail(OverwriteFailed);
-        return false;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    return !ec;
+}
+
+// A second name for what a target holds, so it can come back; a hard link
+// keeps the target in place meanwhile, a copy serves where links do not.
+bool keepAside(const QString &target, const QString &aside)
+{
+    const std::string from = QFile::encodeName(target).toStdString();
+    const std::string to = QFile::encodeName(aside).toStdString();
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    if (ec)
+        std::filesystem::copy_file(from, to, ec);
+    return !ec;
+}
+
+// One member in its place, with what it takes to undo that.
+struct Placed
+{
+    QString target;
+    QString aside;    // second name of the old content, empty when there was none
+    QString sideBase; // the side files of the old target live on under this name
+    QStringList sides;
+};
+
+void putSidesBack(const Placed &p)
+{
+    for (const QString &suffix : p.sides)
+        renameOver(p.sideBase + suffix, p.target + suffix);
+}
+
+// The new content takes the target's name. A journal or log beside the
+// target belongs to the old content and leaves with it first, so nothing
+// ever opens the new file beside it.
+bool placeMember(const QString &temp, const QString &target, Placed &p)
+{
+    p.target = target;
+    p.sideBase = RestoreAsideName(temp);
+    if (QFileInfo::exists(target)) {
+        if (!keepAside(target, p.sideBase))
+            return false;
+        p.aside = p.sideBase;
     }
-    temp->setAutoRemove(false);
-    ++m_fileCount;
+    bool ok = true;
+    for (const QString &suffix : kDatabaseSideSuffixes) {
+        if (!ok || !QFileInfo::exists(target + suffix))
+            continue;
+        ok = renameOver(target + suffix, p.sideBase + suffix);
+        if (ok)
+            p.sides << suffix;
+    }
+    if (ok && renameOver(temp, target))
+        return true;
+    putSidesBack(p);
+    if (!p.aside.isEmpty())
+        QFile::remove(p.aside);
+    return false;
+}
+
+void undoPlaced(const Placed &p)
+{
+    if (p.aside.isEmpty())
+        QFile::remove(p.target);
+    else
+        renameOver(p.aside, p.target);
+    putSidesBack(p);
+}
+
+} // namespace
+
+// Every member takes its place, or (undoing those placed) none does.
+bool TBackupFile::commitPrepared(Reader &r)
+{
+    std::vector<Placed> done;
+    for (Reader::Prepared &member : r.prepared) {
+        Placed p;
+        if (!placeMember(member.temp->fileName(), member.target, p)) {
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                undoPlaced(*it);
+            fail(OverwriteFailed);
+            return false;
+        }
+        member.temp->setAutoRemove(false);
+        done.push_back(p);
+    }
+    for (const Placed &p : done) {
+        if (!p.aside.isEmpty())
+            QFile::remove(p.aside);
+        for (const QString &suffix : p.sides)
+            QFile::remove(p.sideBase + suffix);
+    }
+    m_fileCount += int(done.size());
+    r.prepared.clear();
     return true;
 }
 

@@ -11,8 +11,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include <zlib.h>
 
@@ -41,6 +45,23 @@ QStringList filesBelow(const QString &root)
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// Runs sql on the database file through a connection of its own, then
+// calls during() while that connection is still open.
+void withConnection(const QString &file, const QStringList &sql, const std::function<void()> &during = {})
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &statement : sql)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        if (during)
+            during();
+    }
+    QSqlDatabase::removeDatabase("raw");
 }
 
 struct Outcome
@@ -77,6 +98,9 @@ private slots:
     void restoreEventCanRedirectOrSkip();
     void olderArchivesWithLzrwBlocks();
     void replacementIsCheckedBeforeItReplaces();
+    void journalMembersAreNeverWritten_data();
+    void journalMembersAreNeverWritten();
+    void hotJournalInTheFolderMeetsOnlyTheOldDatabase();
     void unreadableHeaderGoesToTheCaller();
     void missingArchiveIsQuietlyFalse();
     void archiveInfoOfDamagedFiles_data();
@@ -194,10 +218,9 @@ void TestRestore::damageLeavesTheExistingFileAlone()
     QVERIFY(!o.result);
     QCOMPARE(o.error, error);
     QCOMPARE(readFile(db), QByteArray("the database as it was"));
-    // No half-written copy is left beside it.
-    QStringList left = filesBelow(dir.filePath("db"));
-    left.removeAll("other.txt");
-    QCOMPARE(left, QStringList{"CCounts.DB"});
+    // Nothing of the restore is left: no half-written copy, and not the
+    // member that was complete before the damage.
+    QCOMPARE(filesBelow(dir.filePath("db")), QStringList{"CCounts.DB"});
 }
 
 void TestRestore::restoreModeChoosesTheMembers_data()
@@ -300,6 +323,54 @@ void TestRestore::replacementIsCheckedBeforeItReplaces()
     QCOMPARE(seen, QByteArray("bad"));
     QCOMPARE(readFile(dir.filePath("CCounts.DB")), QByteArray("good database"));
     QCOMPARE(filesBelow(dir.path()), (QStringList{"CCounts.DB", "a.bck"}));
+}
+
+void TestRestore::journalMembersAreNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("rollback journal") << QByteArray("c:\\db\\CCounts.DB-journal");
+    QTest::newRow("write-ahead log") << QByteArray("/db/CCounts.DB-wal");
+    QTest::newRow("shared memory") << QByteArray("/db/CCounts.DB-shm");
+    QTest::newRow("upper case") << QByteArray("/db/CCOUNTS.DB-JOURNAL");
+}
+
+void TestRestore::journalMembersAreNeverWritten()
+{
+    QFETCH(QByteArray, stored);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.bck"),
+                      header("t", 8, 2) + member(stored, "hot pages") + member("/db/notes.txt", "kept") + kEnd));
+    TBackupFile component;
+    QVERIFY(restore(component, dir.filePath("a.bck"), dir.filePath("into")).result);
+    QCOMPARE(filesBelow(dir.filePath("into")), QStringList{"notes.txt"});
+}
+
+// A crash in the middle of a write leaves a hot journal beside the old
+// database; whatever opens the restored database must not play it back.
+void TestRestore::hotJournalInTheFolderMeetsOnlyTheOldDatabase()
+{
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.db");
+    withConnection(old, {"CREATE TABLE t(x)", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 400) INSERT INTO t SELECT randomblob(900) FROM n"});
+    // A small cache spills the open transaction's pages into the file: the
+    // pair copied meanwhile is a database with a hot journal.
+    QDir().mkpath(dir.filePath("db"));
+    const QString db = dir.filePath("db/CCounts.DB");
+    withConnection(old, {"PRAGMA cache_size = 5", "BEGIN", "UPDATE t SET x = zeroblob(900)"}, [&] {
+        QVERIFY(QFile::copy(old, db));
+        QVERIFY(QFile::copy(old + "-journal", db + "-journal"));
+    });
+    const QString fresh = dir.filePath("fresh.db");
+    withConnection(fresh, {"CREATE TABLE t(x)", "INSERT INTO t VALUES ('restored')"});
+    const QByteArray restored = readFile(fresh);
+    QVERIFY(writeFile(dir.filePath("a.bck"), header("t", 8, 1) + member("/x/CCounts.DB", restored) + kEnd));
+
+    TBackupFile component;
+    QVERIFY(restore(component, dir.filePath("a.bck"), dir.filePath("db")).result);
+    withConnection(db, {"SELECT x FROM t"});
+    QCOMPARE(readFile(db), restored);
+    QCOMPARE(filesBelow(dir.filePath("db")), QStringList{"CCounts.DB"});
 }
 
 void TestRestore::unreadableHeaderGoesToTheCaller()
