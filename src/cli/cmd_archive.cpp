@@ -10,6 +10,7 @@
 #include "store/apperror.h"
 #include "store/databasecheck.h"
 #include "store/programlock.h"
+#include "store/restorefiles.h"
 #include "store/schema.h"
 
 #include <QDateTime>
@@ -56,19 +57,27 @@ void CatchErrors(TBackupFile &component, ComponentError &error)
     component.OnNeedDisk = [](TBackupFile &, quint16, bool &goOn) { goOn = true; };
 }
 
+// Reading, a further volume is the next numbered file beside the archive;
+// with nobody to fetch it, a missing one ends the restore.
+void FindVolumes(TBackupFile &component, const QString &archive, QString &missing)
+{
+    component.OnNeedDisk = [archive, &missing](TBackupFile &, quint16 disk, bool &goOn) {
+        const QString next = archive::VolumeFileName(archive, archive::VolumeDigits(disk).right(3));
+        goOn = QFileInfo(next).isFile();
+        if (!goOn)
+            missing = QStringLiteral("Volume %1 of the archive, %2, is missing").arg(disk).arg(next);
+    };
+}
+
 // The folder's files but the journals SQLite keeps beside an open database:
 // a journal restored beside a database would be played back into it.
 QStringList DatabaseFiles(const QString &folder)
 {
     QStringList specs;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive)
-            || name.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
-            || name.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive))
-            continue;
-        specs << dir.filePath(name);
-    }
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!IsDatabaseSideFile(name))
+            specs << dir.filePath(name);
     return specs;
 }
 
@@ -109,33 +118,56 @@ int RunBackup(const QString &db, const QStringList &words)
     return ExitOk;
 }
 
+namespace {
+
+// The folder the restore goes into: a new one named by --into (made when
+// missing), or the database folder, which must be free to replace.
+QString RestoreFolder(const QString &db, const Args &args, bool &made)
+{
+    if (args.has(QStringLiteral("--into"))) {
+        const QString folder = QDir(args.value(QStringLiteral("--into"))).absolutePath();
+        if (QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
+            throw CliError{ExitRefused, QStringLiteral("Invalid Directory - Already contains a Quillmark Database")};
+        made = !QFileInfo::exists(folder);
+        if (!QDir().mkpath(folder))
+            throw CliError{ExitFailure, QStringLiteral("Could not create the directory ") + folder};
+        return folder;
+    }
+    const QString folder = DatabaseFolder(db);
+    // The program keeps its database open: replacing the file under it
+    // would lose what it writes next and confuse what it shows.
+    if (IsProgramRunning())
+        throw CliError{ExitRefused, QStringLiteral("Quillmark is running. Close it before restoring over its "
+                                                   "database, or restore into a new folder with --into DIR.")};
+    const QString database = QDir(folder).filePath(kDatabaseFileName);
+    if (IsReadOnlyFile(database))
+        throw CliError{ExitRefused, QStringLiteral("The database %1 is read-only, so the restore cannot replace it. "
+                                                   "Nothing was changed; restore into a new folder with --into DIR.")
+                                        .arg(database)};
+    return folder;
+}
+
+} // namespace
+
 int RunRestore(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("restore"), words, {{}, {QStringLiteral("--into")}, 1, 1});
     const QString archive = args.positional().first();
     if (!QFileInfo(archive).isFile())
         throw CliError{ExitFailure, QStringLiteral("The archive %1 does not exist.").arg(archive)};
-
-    QString folder;
-    if (args.has(QStringLiteral("--into"))) {
-        folder = QDir(args.value(QStringLiteral("--into"))).absolutePath();
-        if (QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
-            throw CliError{ExitRefused, QStringLiteral("Invalid Directory - Already contains a Quillmark Database")};
-        if (!QDir().mkpath(folder))
-            throw CliError{ExitFailure, QStringLiteral("Could not create the directory ") + folder};
-    } else {
-        folder = DatabaseFolder(db);
-        // The program keeps its database open: replacing the file under it
-        // would lose what it writes next and confuse what it shows.
-        if (IsProgramRunning())
-            throw CliError{ExitRefused, QStringLiteral("Quillmark is running. Close it before restoring over its "
-                                                       "database, or restore into a new folder with --into DIR.")};
-    }
+    bool madeFolder = false;
+    const QString folder = RestoreFolder(db, args, madeFolder);
 
     TBackupFile component;
-    ConfigureDatabaseBackup(component, IsQuillmarkDatabaseFile);
+    bool damaged = false;
+    ConfigureDatabaseBackup(component, [&damaged](const QString &file) {
+        damaged = !IsQuillmarkDatabaseFile(file);
+        return !damaged;
+    });
     ComponentError error;
     CatchErrors(component, error);
+    QString missingVolume;
+    FindVolumes(component, QFileInfo(archive).absoluteFilePath(), missingVolume);
     QString title;
     try {
         title = component.ReadArchiveInfo(archive, nullptr);
@@ -147,17 +179,29 @@ int RunRestore(const QString &db, const QStringList &words)
     std::fprintf(stderr, "%s\n", qPrintable(title));
     ShowProgress(component, QStringLiteral("Restoring"));
     bool done = false;
+    QString failure;
     try {
         done = component.Restore(archive, folder + QLatin1Char('/'));
     } catch (const AppError &e) {
-        throw CliError{ExitFailure, QStringLiteral("The restore failed: ") + e.message()};
+        failure = QStringLiteral("The restore failed: ") + e.message();
     }
-    if (!done)
-        throw CliError{ExitFailure, QStringLiteral("The restore failed (error %1): %2").arg(error.code).arg(error.text)};
-    if (!QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
-        throw CliError{ExitRefused, QStringLiteral("The archive holds no Quillmark database.")};
-    std::fprintf(stderr, "Restore Successful: %s\n", qPrintable(folder));
-    return ExitOk;
+    if (done) {
+        if (!QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
+            throw CliError{ExitRefused, QStringLiteral("The archive holds no Quillmark database.")};
+        std::fprintf(stderr, "Restore Successful: %s\n", qPrintable(folder));
+        return ExitOk;
+    }
+    // A failed restore leaves no trace, not even the folder it was to fill.
+    if (madeFolder)
+        QDir().rmdir(folder);
+    if (damaged)
+        throw CliError{ExitRefused, QStringLiteral("The database in the archive is damaged or is not a Quillmark "
+                                                   "database. Nothing was changed.")};
+    if (failure.isEmpty())
+        failure = missingVolume.isEmpty()
+                      ? QStringLiteral("The restore failed (error %1): %2").arg(error.code).arg(error.text)
+                      : missingVolume;
+    throw CliError{ExitFailure, failure + QStringLiteral(". Nothing was changed.")};
 }
 
 } // namespace qm::cli

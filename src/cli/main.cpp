@@ -95,8 +95,12 @@ const QHash<QString, const char *> &CommandHelp()
          "Usage: quillmark-cli restore ARCHIVE [--into DIR]\n\n"
          "Restores a backup archive over the database folder, which is refused\n"
          "while Quillmark is running, or with --into into a new folder (made\n"
-         "when missing; refused when it already holds CCounts.DB). A database in\n"
-         "the archive replaces the file only once it opens with all its tables.\n"
+         "when missing; refused when it already holds CCounts.DB), and over a\n"
+         "read-only database. A database in the archive replaces the file only\n"
+         "once it opens with all its tables and passes SQLite's integrity check.\n"
+         "The archive's files take their places together, or none does; journal\n"
+         "files in it are never restored. Further volumes are read from beside\n"
+         "the archive (ARCHIVE.002, ...); a missing one ends the restore.\n"
          "The folder Quillmark uses is never changed by this command.\n"},
         {QStringLiteral("check"),
          "Usage: quillmark-cli check [--json]\n\n"

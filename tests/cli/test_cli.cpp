@@ -65,13 +65,13 @@ QProcessEnvironment CliEnvironment()
     return env;
 }
 
-Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironment())
+Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironment(), int timeoutMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(CliPath(), args);
     Result r;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -80,6 +80,12 @@ Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironm
     r.out = p.readAllStandardOutput();
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every row of the four working tables, in a fixed order.
@@ -182,6 +188,9 @@ private slots:
     void listShowsEveryCount();
     void backupThenRestoreIntoGivesTheSameDatabase();
     void restoreOverTheDatabaseIsRefusedWhileTheProgramRuns();
+    void refusedRestoreChangesNothing_data();
+    void refusedRestoreChangesNothing();
+    void leftoversOfADeadRestoreGoAtTheNextOpen();
     void checkFindsPlantedFaults_data();
     void checkFindsPlantedFaults();
     void usageAndFailures_data();
@@ -523,6 +532,67 @@ void TestCli::restoreOverTheDatabaseIsRefusedWhileTheProgramRuns()
     QCOMPARE(m_fx->Scalar("SELECT Description FROM CCounts WHERE Id = ?", {m_payrollId}).toString(),
              QStringLiteral("Payroll"));
     qunsetenv(kProgramKeyVariable);
+}
+
+void TestCli::refusedRestoreChangesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only database") << "read-only" << 2 << "is read-only, so the restore cannot replace it";
+    QTest::newRow("second volume missing") << "volume" << 3 << "Volume 2 of the archive";
+    QTest::newRow("damaged pages") << "pages" << 2 << "The database in the archive is damaged";
+}
+
+// Restored over a copy of the database; the copy stays byte for byte, and
+// nothing else appears beside it.
+void TestCli::refusedRestoreChangesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir, source;
+    const QString db = dir.filePath(kDatabaseFileName);
+    QVERIFY(QFile::copy(QDir(folder()).filePath(kDatabaseFileName), db));
+    QVERIFY(QFile::copy(db, source.filePath(kDatabaseFileName)));
+    if (fault == "pages")
+        QVERIFY(DamageTablePage(source.filePath(kDatabaseFileName), "CTrans"));
+    const QString archive = m_out.filePath(fault + ".bck");
+    QStringList backup{"--db", source.path(), "backup", archive};
+    if (fault == "volume")
+        backup << "--max-size" << "16489";
+    QCOMPARE(Cli(backup).code, 0);
+    if (fault == "volume")
+        QVERIFY(QFile::remove(m_out.filePath(fault + ".002")));
+    if (fault == "read-only")
+        QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = ReadBytes(db);
+
+    const Result r = Cli({"--db", dir.path(), "restore", archive}, CliEnvironment(), 30000);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(ReadBytes(db), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{kDatabaseFileName});
+}
+
+// A killed restore's files go when the folder is next opened, unless the
+// process that wrote them still runs.
+void TestCli::leftoversOfADeadRestoreGoAtTheNextOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QDir(folder()).filePath(kDatabaseFileName), dir.filePath(kDatabaseFileName)));
+    QProcess gone;
+    gone.start("true");
+    QVERIFY(gone.waitForStarted());
+    const qint64 dead = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    const QString live = kDatabaseFileName + ".restore-" + QString::number(QCoreApplication::applicationPid()) + "-a1B2c3";
+    const QString gonePrefix = kDatabaseFileName + ".restore-" + QString::number(dead);
+    // New content never put in place, and old content that was replaced.
+    for (const QString &name : {gonePrefix + "-a1B2c3", gonePrefix + "-d4E5f6.old", live})
+        QVERIFY(QFile::copy(dir.filePath(kDatabaseFileName), dir.filePath(name)));
+    QCOMPARE(Cli({"--db", dir.path(), "list"}).code, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{kDatabaseFileName, live}));
 }
 
 void TestCli::checkFindsPlantedFaults_data()
