@@ -10,6 +10,7 @@
 #include "store/databasecheck.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
+#include "store/restorefiles.h"
 #include "store/schema.h"
 #include "views/cursorguard.h"
 
@@ -191,6 +192,11 @@ void TFirstForm::RestoreDatabase()
     }
     QString folder = m_state.databaseDir;
     if (where == MessageAnswer::Yes) {
+        // Every other write to a read-only database is refused; so is this one.
+        if (IsReadOnlyFile(QDir(folder).filePath(kDatabaseFileName))) {
+            m_dialogs.error(QStringLiteral("The database is read-only and cannot be replaced - Restore Cancelled"));
+            return;
+        }
         if (m_dialogs.message(MessageKind::Confirmation,
                               QStringLiteral("This will overwrite your existing database\nSelect \"OK\" to "
                                              "Continue\nSelect \"Cancel\" to cancel restore"),

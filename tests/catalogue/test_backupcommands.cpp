@@ -252,6 +252,7 @@ void TestBackupCommands::damagedArchiveLeavesTheDatabase_data()
     QTest::newRow("cut short") << "cut" << "Cannot read file";
     QTest::newRow("corrupt block") << "corrupt" << "Compression error";
     QTest::newRow("not a database") << "foreign" << "Overwriting file failed";
+    QTest::newRow("database with a damaged page") << "pages" << "Overwriting file failed";
 }
 
 // Restored over the database in use, a damaged archive reports its error
@@ -265,10 +266,15 @@ void TestBackupCommands::damagedArchiveLeavesTheDatabase()
     f.show();
     QTemporaryDir elsewhere;
     const QString archive = elsewhere.filePath("a.bck");
-    if (damage == "foreign") {
-        // An archive whose CCounts.DB is a text file.
+    if (damage == "foreign" || damage == "pages") {
+        // An archive whose CCounts.DB is a text file, or a database whose
+        // tables are all there but one of their pages is not.
         QDir().mkpath(elsewhere.filePath("src"));
-        QVERIFY(writeText(elsewhere.filePath("src/CCounts.DB"), "just some text"));
+        const QString copy = elsewhere.filePath("src/CCounts.DB");
+        if (damage == "pages")
+            QVERIFY(QFile::copy(f.dir.filePath("CCounts.DB"), copy) && test::DamageTablePage(copy, "CCounts"));
+        else
+            QVERIFY(writeText(copy, "just some text"));
         TBackupFile component;
         component.setBackupTitle("Foreign");
         QVERIFY(component.Backup({elsewhere.filePath("src") + "/*.*"}, archive));
@@ -306,7 +312,7 @@ void TestBackupCommands::damagedArchiveLeavesTheDatabase()
 void TestBackupCommands::cancelledChangesNothing_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("step"); // how far the user goes before cancelling
+    QTest::addColumn<int>("step"); // how far the user goes before cancelling, or 5: over a read-only database
     QTest::addColumn<QString>("last");
     QTest::newRow("save dialog") << "Backup Database..." << 0 << "warning: Backup Cancelled";
     QTest::newRow("open dialog") << "Restore Database..." << 0 << "warning: Restore Cancelled";
@@ -314,6 +320,8 @@ void TestBackupCommands::cancelledChangesNothing_data()
     QTest::newRow("overwrite question") << "Restore Database..." << 2 << "warning: Restore Cancelled";
     QTest::newRow("folder chooser") << "Restore Database..." << 3 << "warning: Restore Cancelled";
     QTest::newRow("folder not made") << "Restore Database..." << 4 << "warning: Restore Cancelled";
+    QTest::newRow("read-only database") << "Restore Database..." << 5
+                                        << "error: The database is read-only and cannot be replaced - Restore Cancelled";
 }
 
 void TestBackupCommands::cancelledChangesNothing()
@@ -337,12 +345,16 @@ void TestBackupCommands::cancelledChangesNothing()
         f.dialogs.queueAnswer(MessageAnswer::Yes);
         f.dialogs.queueAnswer(MessageAnswer::Cancel);
     }
-    if (step >= 3) {
+    if (step == 3 || step == 4) {
         f.dialogs.queueAnswer(MessageAnswer::No);
         f.dialogs.queueDirectory(step == 3 ? QString() : elsewhere.filePath("new"));
     }
     if (step == 4)
         f.dialogs.queueAnswer(MessageAnswer::No);
+    if (step == 5) {
+        QVERIFY(QFile::setPermissions(f.dir.filePath("CCounts.DB"), QFileDevice::ReadOwner));
+        f.dialogs.queueAnswer(MessageAnswer::Yes);
+    }
     f.form->action(command)->trigger();
 
     QCOMPARE(f.dialogs.texts().last(), last);
