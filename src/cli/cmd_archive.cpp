@@ -19,6 +19,7 @@
 #include <QStorageInfo>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace qm::cli {
@@ -181,6 +182,24 @@ int RunRestore(const QString &db, const QStringList &words)
     bool done = false;
     QString failure;
     try {
+        // Over a database: its write lock is held while the file is
+        // replaced, so no other writer is half-way through a save then, and
+        // one that had the old file open finds it replaced at its next
+        // write instead of committing into a file nobody reads again.
+        // A database too damaged to open cannot be written by anyone else
+        // either; the restore goes on without the lock.
+        Database old(QStringLiteral("QMRESTORE"));
+        std::optional<Transaction> hold;
+        if (!args.has(QStringLiteral("--into"))) {
+            try {
+                old.open(folder);
+                old.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
+            } catch (const StoreError &) {
+                old.close();
+            }
+            if (old.isOpen())
+                hold.emplace(old);
+        }
         done = component.Restore(archive, folder + QLatin1Char('/'));
     } catch (const AppError &e) {
         failure = QStringLiteral("The restore failed: ") + e.message();
