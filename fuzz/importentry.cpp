@@ -1,9 +1,11 @@
 #include "importentry.h"
 
 #include "interchange/importcheck.h"
+#include "interchange/importfile.h"
 #include "interchange/splitter.h"
 #include "interchange/values.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,7 +14,14 @@ namespace qm::fuzz {
 
 void ReadImportBytes(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Through the bounds a file is read with, as small as the fuzzer's
+    // inputs so that both refusals are reached.
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    const ImportFileRead read = ReadImportDevice(device, QStringLiteral("input"), {4096, 512});
+    if (read.status != ImportFileRead::Read && read.error.isEmpty())
+        __builtin_trap();
     const QString text = DecodeInterchangeText(bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);

@@ -9,11 +9,10 @@
 #include "counting/codes.h"
 #include "interchange/exporter.h"
 #include "interchange/importcheck.h"
+#include "interchange/importfile.h"
 #include "interchange/importload.h"
 #include "interchange/values.h"
 #include "store/apperror.h"
-
-#include <QFile>
 
 #include <cstdio>
 
@@ -108,11 +107,10 @@ int RunImport(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("import"), words, {{QStringLiteral("--dry-run")}, {}, 1, 1});
     const QString path = args.positional().first();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError{ExitFailure, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
-    const QStringList lines = ImportTextLines(DecodeInterchangeText(file.readAll()));
-    file.close();
+    const ImportFileRead read = ReadImportFile(path);
+    if (read.status != ImportFileRead::Read)
+        throw CliError{read.status == ImportFileRead::TooLarge ? ExitRefused : ExitFailure, read.error};
+    const QStringList lines = ImportTextLines(DecodeInterchangeText(read.bytes));
 
     // The database is checked before the text, so a wrong folder is not
     // reported as a good import.

@@ -662,6 +662,14 @@ void TestCli::usageAndFailures_data()
     QTest::newRow("unknown count") << QStringList{"show", "Payrol"} << 2 << "Did you mean:";
     QTest::newRow("report without file") << QStringList{"report", "Payroll"} << 1 << "needs -o FILE.pdf";
     QTest::newRow("missing import file") << QStringList{"import", "/nonexistent/x.txt"} << 3 << "Cannot read";
+    QTest::newRow("endless import") << QStringList{"import", "/dev/zero"} << 2
+                                    << "Cannot import /dev/zero: line 1 is longer than 1 MiB";
+    const QString longLine = m_out.filePath(QStringLiteral("long-line.txt"));
+    QFile f(longLine);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\"COUNT\",\"Long\"\r\n\"FILES\",\"" + QByteArray((1 << 20) + 1, 'x') + "\"\r\n");
+    f.close();
+    QTest::newRow("over-long line") << QStringList{"import", longLine} << 2 << "line 2 is longer than 1 MiB";
 }
 
 void TestCli::usageAndFailures()

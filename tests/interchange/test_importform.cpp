@@ -56,7 +56,8 @@ private slots:
     void initTestCase();
     void init();
 
-    void cancelledFileDialog();
+    void fileNotTaken_data();
+    void fileNotTaken();
     void errorsThenCorrected();
     void warningsAllowLoading();
     void layoutInProportion();
@@ -95,14 +96,43 @@ QString TestImportForm::WriteText(const QStringList &lines)
     return path;
 }
 
-void TestImportForm::cancelledFileDialog()
+void TestImportForm::fileNotTaken_data()
 {
-    m_fx->dialogs.queueFile(QString());
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error"); // none when the dialog was cancelled
+    QTest::newRow("cancelled") << QString() << QString();
+    QTest::newRow("missing") << "/nonexistent/count.txt" << "Cannot read /nonexistent/count.txt: ";
+    QTest::newRow("larger than 64 MiB") << "huge"
+                                        << "it is larger than 64 MiB, the most an import text may be. It is "
+                                           "not an exported count; nothing was imported.";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "Cannot import /dev/zero: line 1 is longer than 1 MiB, the most one "
+                                       "line of an import text may be.";
+}
+
+void TestImportForm::fileNotTaken()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    if (file == "huge") {
+        // Sparse: its size is refused before a byte of it is read.
+        file = m_tmp.filePath("huge.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize((qint64(64) << 20) + 1));
+    }
+    m_form->importEdit()->setPlainText("kept");
+    m_fx->dialogs.queueFile(file);
     QCOMPARE(m_form->RunImport(), std::nullopt);
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(m_fx->dialogs.prompts().size(), 1);
-    QCOMPARE(m_fx->dialogs.prompts()[0].kind, QString("open"));
-    QCOMPARE(m_fx->dialogs.prompts()[0].file.filters, (QStringList{"Text files (*.txt *.csv)", "All files (*)"}));
+    QCOMPARE(m_form->importEdit()->toPlainText(), QString("kept"));
+    const auto &prompts = m_fx->dialogs.prompts();
+    QCOMPARE(prompts.size(), error.isEmpty() ? 1 : 2);
+    QCOMPARE(prompts[0].kind, QString("open"));
+    QCOMPARE(prompts[0].file.filters, (QStringList{"Text files (*.txt *.csv)", "All files (*)"}));
+    if (!error.isEmpty()) {
+        QCOMPARE(prompts[1].kind, QString("error"));
+        QVERIFY2(prompts[1].text.contains(error), qPrintable(prompts[1].text));
+    }
 }
 
 void TestImportForm::errorsThenCorrected()

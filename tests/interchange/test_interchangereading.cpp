@@ -1,9 +1,11 @@
 // Reading interchange text: the record splitter, the comma-text splitter,
 // the code maps, number conversions and the character set.
 
+#include "interchange/importfile.h"
 #include "interchange/splitter.h"
 #include "interchange/values.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace qm;
@@ -32,6 +34,8 @@ private slots:
     void decimalCommaLocale();
     void characterSet_data();
     void characterSet();
+    void boundedRead_data();
+    void boundedRead();
 };
 
 void TestInterchangeReading::recordSplitting_data()
@@ -250,6 +254,46 @@ void TestInterchangeReading::characterSet()
     QCOMPARE(DecodeInterchangeText(bytes), text);
     // What is written reads back unchanged.
     QCOMPARE(DecodeInterchangeText(EncodeInterchangeText(text)), text);
+}
+
+void TestInterchangeReading::boundedRead_data()
+{
+    // Limits of 16 bytes a file and 4 a line; the refusal names the line.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("sequential");
+    QTest::addColumn<QString>("refusal"); // empty: read whole
+    QTest::newRow("lines at the limit") << QByteArray("abcd\r\nefgh\nijkl") << false << QString();
+    QTest::newRow("file at the limit") << QByteArray("ab\r\ncd\r\nef\r\ngh\r\n") << false << QString();
+    QTest::newRow("file one over") << QByteArray("ab\r\ncd\r\nef\r\ngh\r\ni") << false
+                                   << "it is larger than 16 bytes";
+    QTest::newRow("piped file one over") << QByteArray("ab\r\ncd\r\nef\r\ngh\r\ni") << true
+                                         << "it is larger than 16 bytes";
+    QTest::newRow("CR LF is one break") << QByteArray("ab\r\ncd\r\nabcde") << false << "line 3 is longer than 4 bytes";
+    QTest::newRow("lone CR breaks") << QByteArray("ab\rabcde") << false << "line 2 is longer";
+    QTest::newRow("no break at all") << QByteArray(15, '\0') << true << "line 1 is longer";
+}
+
+void TestInterchangeReading::boundedRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, sequential);
+    QFETCH(QString, refusal);
+    // A buffer reports itself random-access; a pipe's size is unknown.
+    struct Pipe : QBuffer
+    {
+        bool isSequential() const override { return true; }
+    } pipe;
+    QBuffer file;
+    QBuffer &device = sequential ? pipe : file;
+    device.setData(bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const ImportFileRead r = ReadImportDevice(device, "in.txt", {16, 4});
+    QCOMPARE(r.status, refusal.isEmpty() ? ImportFileRead::Read : ImportFileRead::TooLarge);
+    QCOMPARE(r.bytes, refusal.isEmpty() ? bytes : QByteArray());
+    if (refusal.isEmpty())
+        QCOMPARE(r.error, QString());
+    else
+        QVERIFY2(r.error.startsWith("Cannot import in.txt: ") && r.error.contains(refusal), qPrintable(r.error));
 }
 
 QTEST_GUILESS_MAIN(TestInterchangeReading)

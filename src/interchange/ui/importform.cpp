@@ -1,5 +1,6 @@
 #include "interchange/ui/importform.h"
 
+#include "interchange/importfile.h"
 #include "interchange/importload.h"
 #include "interchange/values.h"
 #include "store/apperror.h"
@@ -7,8 +8,6 @@
 #include "views/inputguards.h"
 #include "views/cursorguard.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,12 +141,12 @@ std::optional<int> TImportForm::RunImport()
 
 bool TImportForm::ReadFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_dialogs.error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const ImportFileRead read = ReadImportFile(path);
+    if (read.status != ImportFileRead::Read) {
+        m_dialogs.error(read.error);
         return false;
     }
-    m_importEdit->setPlainText(DecodeInterchangeText(file.readAll()));
+    m_importEdit->setPlainText(DecodeInterchangeText(read.bytes));
     return true;
 }
 
