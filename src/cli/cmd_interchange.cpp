@@ -85,6 +85,8 @@ int RunExport(const QString &db, const QStringList &words)
     try {
         options.countTotal = WorkingTotal(session.db(), row.id);
         lines = CollectExportLines(session.db(), options);
+    } catch (const ExportRefused &e) {
+        throw CliError{ExitRefused, e.message() + QStringLiteral("\nNothing was exported.")};
     } catch (const AppError &e) {
         ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
     }

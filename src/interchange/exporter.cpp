@@ -1,5 +1,6 @@
 #include "interchange/exporter.h"
 
+#include "interchange/exportcheck.h"
 #include "interchange/values.h"
 #include "store/apperror.h"
 #include "store/database.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace qm {
 
@@ -29,8 +32,11 @@ bool Includes(ExportGroup chosen, ExportGroup group)
     return chosen == ExportGroup::All || chosen == group;
 }
 
-void AppendFiles(Database &db, const ExportOptions &o, QStringList &lines)
+// Every row is read and checked, also those of the groups not written, so
+// that the written ones are checked against the rest of the count.
+void AppendFiles(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
+    const bool written = Includes(o.group, ExportGroup::Files);
     QSqlQuery q = db.exec(kFilesSql);
     FileRecord r;
     while (q.next()) {
@@ -43,12 +49,15 @@ void AppendFiles(Database &db, const ExportOptions &o, QStringList &lines)
         r.memo = q.value(6).toString();
         r.complexity = q.value(7).toString();
         r.fpVal = q.value(8).toDouble();
-        lines << FormatFile(r, o.fieldDelimiter, o.textDelimiter);
+        if (written)
+            lines << FormatFile(r, o.fieldDelimiter, o.textDelimiter);
+        check.File(r, written ? &lines.constLast() : nullptr);
     }
 }
 
-void AppendTrans(Database &db, const ExportOptions &o, QStringList &lines)
+void AppendTrans(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
+    const bool written = Includes(o.group, ExportGroup::Transactions);
     QSqlQuery q = db.exec(kTransSql);
     TransRecord r;
     while (q.next()) {
@@ -64,29 +73,32 @@ void AppendTrans(Database &db, const ExportOptions &o, QStringList &lines)
         r.inputFiles = q.value(9).toLongLong();
         r.outputFiles = q.value(10).toLongLong();
         r.fpVal = q.value(11).toDouble();
-        lines << FormatTrans(r, o.fieldDelimiter, o.textDelimiter);
+        if (written)
+            lines << FormatTrans(r, o.fieldDelimiter, o.textDelimiter);
+        check.Trans(r, written ? &lines.constLast() : nullptr);
     }
 }
 
-void AppendLinks(Database &db, const ExportOptions &o, QStringList &lines)
+void AppendLinks(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
+    const bool written = Includes(o.group, ExportGroup::Links);
     QSqlQuery q = db.exec(kLinksSql);
     LinkRecord r;
     while (q.next()) {
         r.fileTag = q.value(0).toLongLong();
         r.transTag = q.value(1).toLongLong();
         r.direction = q.value(2).toString();
-        lines << FormatLink(r, o.fieldDelimiter, o.textDelimiter);
+        if (written)
+            lines << FormatLink(r, o.fieldDelimiter, o.textDelimiter);
+        check.Link(r, written ? &lines.constLast() : nullptr);
     }
 }
 
-} // namespace
-
-CountRecord ReadWorkingCount(Database &db, qint64 countTotal)
+std::optional<CountRecord> FindWorkingCount(Database &db, qint64 countTotal)
 {
     QSqlQuery q = db.exec(kCountSql);
     if (!q.next())
-        throw StoreError(QStringLiteral("The working count table holds no count to export"));
+        return std::nullopt;
     CountRecord r;
     r.description = q.value(0).toString();
     r.system = q.value(1).toString();
@@ -101,18 +113,33 @@ CountRecord ReadWorkingCount(Database &db, qint64 countTotal)
     return r;
 }
 
+} // namespace
+
+CountRecord ReadWorkingCount(Database &db, qint64 countTotal)
+{
+    std::optional<CountRecord> r = FindWorkingCount(db, countTotal);
+    if (!r)
+        throw StoreError(QStringLiteral("The working count table holds no count to export"));
+    return *r;
+}
+
 QStringList CollectExportLines(Database &db, const ExportOptions &options)
 {
     QStringList lines;
-    if (Includes(options.group, ExportGroup::Count))
-        lines << FormatCount(ReadWorkingCount(db, options.countTotal), options.fieldDelimiter,
-                             options.textDelimiter);
-    if (Includes(options.group, ExportGroup::Files))
-        AppendFiles(db, options, lines);
-    if (Includes(options.group, ExportGroup::Transactions))
-        AppendTrans(db, options, lines);
-    if (Includes(options.group, ExportGroup::Links))
-        AppendLinks(db, options, lines);
+    TExportCheck check;
+    if (Includes(options.group, ExportGroup::Count)) {
+        const CountRecord count = ReadWorkingCount(db, options.countTotal);
+        lines << FormatCount(count, options.fieldDelimiter, options.textDelimiter);
+        check.Count(count, &lines.constLast());
+    } else if (const std::optional<CountRecord> count = FindWorkingCount(db, options.countTotal)) {
+        check.Count(*count, nullptr);
+    }
+    AppendFiles(db, options, check, lines);
+    AppendTrans(db, options, check, lines);
+    AppendLinks(db, options, check, lines);
+    const QStringList problems = check.Finish();
+    if (!problems.isEmpty())
+        throw ExportRefused(kExportRefusedMessage + problems.join(QLatin1Char('\n')));
     return lines;
 }
 

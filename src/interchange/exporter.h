@@ -3,6 +3,7 @@
 // Taking the open count out of the working tables as interchange text.
 
 #include "interchange/records.h"
+#include "store/apperror.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,9 +30,20 @@ constexpr qsizetype kClipboardLimit = 64000;
 inline const QString kClipboardOverflowMessage =
     QStringLiteral("Error on Export to Clipboard - Data Overflow\nTry Export to File instead");
 
+// Rows that the import would refuse: the export writes nothing and says
+// which rows they are and why.
+class ExportRefused : public AppError
+{
+public:
+    explicit ExportRefused(const QString &message) : AppError(QStringLiteral("TExportForm"), message) {}
+};
+inline const QString kExportRefusedMessage =
+    QStringLiteral("The count cannot be exported: the import would refuse these rows of it.\n");
+
 // The records of the working tables, in the order COUNT, FILES, TRANS,
 // LINKS, each group as the editor's tables list it (files and
-// transactions by tag, links as they were added).
+// transactions by tag, links as they were added). Every row is checked by
+// the import's rules first; ExportRefused names those that break them.
 QStringList CollectExportLines(Database &db, const ExportOptions &options);
 
 // The rows behind the lines, for callers that format them themselves.

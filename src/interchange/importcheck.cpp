@@ -57,23 +57,36 @@ void TImportCheck::Reset()
     m_transIndex.clear();
     m_fileIndex.clear();
     m_messages.clear();
+    m_entries.clear();
     m_display.clear();
 }
 
 void TImportCheck::RunFirstPass(const QStringList &lines)
 {
     m_lines = lines;
+    m_showDisplay = true;
     Reset();
     for (int i = 0; i < m_lines.size(); ++i)
-        CheckLine(m_lines[i], i + 1);
+        CheckRecord(TCSVStringInfo(m_lines[i]).FieldList(), i + 1);
     BuildIndexes();
 }
 
-void TImportCheck::CheckLine(const QString &text, int line)
+void TImportCheck::BeginRecords(bool showDisplay)
 {
-    const TCSVStringInfo info(text);
-    const QStringList &fields = info.FieldList();
-    bool parsed = !info.Error();
+    m_lines.clear();
+    m_showDisplay = showDisplay;
+    Reset();
+}
+
+void TImportCheck::EndRecords()
+{
+    BuildIndexes();
+}
+
+void TImportCheck::CheckRecord(const QStringList &fields, int line)
+{
+    // Only an empty line splits into no fields.
+    bool parsed = !fields.isEmpty();
     if (parsed) {
         const QString &type = fields.constFirst();
         if (type == kCountRecordType) {
@@ -85,12 +98,14 @@ void TImportCheck::CheckLine(const QString &text, int line)
         } else if (type == kLinksRecordType) {
             parsed = ValidateLinks(fields, line);
         } else {
-            m_display.append({line, CommaDisplayText(fields, line)});
+            m_recordSeverity = Severity::None;
+            AddDisplayText(line, CommaDisplayText(fields, line));
             Error(line, QStringLiteral("Unknown Record Type:") + type);
         }
     }
     if (!parsed) {
-        m_display.append({line, CommaDisplayText(fields, line)});
+        m_recordSeverity = Severity::None;
+        AddDisplayText(line, CommaDisplayText(fields, line));
         Error(line, QStringLiteral("Unable to Parse Line"));
     }
 }
@@ -117,6 +132,7 @@ void TImportCheck::ReportImportMessage(Severity severity, int line, const QStrin
 {
     const QString &prefix = severity == Severity::Warning ? kWarningPrefix : kErrorPrefix;
     m_messages << prefix + QString::number(line) + QLatin1Char(' ') + text;
+    m_entries.push_back({severity, line, text});
     m_runStatus = std::max(m_runStatus, severity);
     m_recordSeverity = std::max(m_recordSeverity, severity);
     if (line > 0 && line < int(m_lineStatus.size()))
@@ -164,7 +180,14 @@ QString TImportCheck::CommaDisplayText(const QStringList &fields, int line)
 
 void TImportCheck::AddDisplay(const QStringList &fields, int shown, int line)
 {
-    m_display.append({line, RecordDisplayText(fields, shown, line)});
+    if (m_showDisplay)
+        m_display.append({line, RecordDisplayText(fields, shown, line)});
+}
+
+void TImportCheck::AddDisplayText(int line, const QString &text)
+{
+    if (m_showDisplay)
+        m_display.append({line, text});
 }
 
 bool TImportCheck::TooFew(const QStringList &fields, int needed, int line)
@@ -173,7 +196,7 @@ bool TImportCheck::TooFew(const QStringList &fields, int needed, int line)
     if (fields.size() >= needed)
         return false;
     // Shown as far as the line goes, each field on a line of its own.
-    m_display.append({line, ShortDisplayText(fields, line)});
+    AddDisplayText(line, ShortDisplayText(fields, line));
     Error(line, QStringLiteral("Error Parsing Line"));
     return true;
 }

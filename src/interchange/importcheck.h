@@ -74,6 +74,15 @@ struct DisplayLine
     QString text;
 };
 
+// One message of the log as reported, for callers that word it their own
+// way (the export names the row instead of a line number).
+struct ImportMessage
+{
+    Severity severity = Severity::None;
+    int line = 0;
+    QString text;
+};
+
 inline const QString kErrorPrefix = QStringLiteral("Error........Line Number..");
 inline const QString kWarningPrefix = QStringLiteral("Warning......Line Number..");
 
@@ -86,6 +95,16 @@ public:
     void RunFirstPass(const QStringList &lines);
     // The checks between records; run after a first pass without Error.
     void RunCrossChecks();
+
+    // A first pass over records that are already split, one call each:
+    // BeginRecords, CheckRecord for every record, EndRecords. Without the
+    // validation view when showDisplay is false (the export checks every
+    // row of a count and shows none of them).
+    void BeginRecords(bool showDisplay);
+    void CheckRecord(const QStringList &fields, int line);
+    void EndRecords();
+    // The heaviest severity reported for the record checked last.
+    Severity recordSeverity() const { return m_recordSeverity; }
 
     void ReportImportMessage(Severity severity, int line, const QString &text);
 
@@ -101,6 +120,7 @@ public:
     // None for a line with no message (or beyond the text).
     Severity lineStatus(int line) const;
     const QStringList &messages() const { return m_messages; }
+    const std::vector<ImportMessage> &messageEntries() const { return m_entries; }
     const QList<DisplayLine> &display() const { return m_display; }
     // The lines as they were checked, numbered from 1 (index 0 is line 1).
     const QStringList &sourceLines() const { return m_lines; }
@@ -128,10 +148,10 @@ public:
 private:
     void Reset();
     void BuildIndexes();
-    void CheckLine(const QString &text, int line);
     void Error(int line, const QString &text) { ReportImportMessage(Severity::Error, line, text); }
     bool TooFew(const QStringList &fields, int needed, int line);
     void AddDisplay(const QStringList &fields, int shown, int line);
+    void AddDisplayText(int line, const QString &text);
     void CrossCheckTrans(const ImportTrans &t);
     void CrossCheckLink(const ImportLink &l);
     bool IsBaseCount() const;
@@ -141,7 +161,9 @@ private:
     Severity m_recordSeverity = Severity::None;
     std::vector<Severity> m_lineStatus; // index = line number
     QStringList m_messages;
+    std::vector<ImportMessage> m_entries;
     QList<DisplayLine> m_display;
+    bool m_showDisplay = true;
     bool m_countSeen = false;
     std::optional<PendingCount> m_count;
     std::vector<ImportTrans> m_trans;

@@ -68,8 +68,9 @@ private:
 QString MemoLineText(const QString &memo)
 {
     QString line = memo;
+    // The line and paragraph separators end a line for the reader too.
     for (QChar &c : line)
-        if (c.unicode() <= 13)
+        if (c.unicode() <= 13 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     return line;
 }
@@ -85,20 +86,48 @@ QString DecimalText(double value)
     return locale.toString(value, 'g', 15);
 }
 
-QString FormatCount(const CountRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+namespace {
+
+// Collects the fields of a record as the reader's split gives them back
+// from a line written with the default delimiters.
+class FieldWriter
 {
-    LineWriter w(fieldDelimiter, textDelimiter);
+public:
+    FieldWriter() { m_fields.reserve(24); }
+    FieldWriter &text(const QString &value)
+    {
+        m_fields << value;
+        return *this;
+    }
+    FieldWriter &number(qint64 value)
+    {
+        m_fields << QString::number(value);
+        return *this;
+    }
+    FieldWriter &decimal(double value)
+    {
+        m_fields << DecimalText(value);
+        return *this;
+    }
+    QStringList finish() const { return m_fields; }
+
+private:
+    QStringList m_fields;
+};
+
+template <class Writer>
+Writer &WriteCount(const CountRecord &row, Writer &w)
+{
     w.text(kCountRecordType).text(row.description).text(row.system).text(LongText(CountTypeText, row.type));
     for (qint64 value : row.vaf)
         w.number(value);
-    w.decimal(row.oldVaf).text(row.status).text(MemoLineText(row.notes)).number(row.total).number(row.extId);
-    return w.finishWithDelimiter();
+    return w.decimal(row.oldVaf).text(row.status).text(MemoLineText(row.notes)).number(row.total).number(row.extId);
 }
 
-QString FormatTrans(const TransRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+template <class Writer>
+Writer &WriteTrans(const TransRecord &row, Writer &w)
 {
-    LineWriter w(fieldDelimiter, textDelimiter);
-    w.text(kTransRecordType)
+    return w.text(kTransRecordType)
         .text(row.description)
         .text(LongText(TransTypeText, row.type))
         .text(LongText(ChangeTypeText, row.changeType))
@@ -111,13 +140,12 @@ QString FormatTrans(const TransRecord &row, QChar fieldDelimiter, QChar textDeli
         .number(row.inputFiles)
         .number(row.outputFiles)
         .decimal(row.fpVal);
-    return w.finish();
 }
 
-QString FormatFile(const FileRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+template <class Writer>
+Writer &WriteFile(const FileRecord &row, Writer &w)
 {
-    LineWriter w(fieldDelimiter, textDelimiter);
-    w.text(kFilesRecordType)
+    return w.text(kFilesRecordType)
         .text(row.description)
         .text(LongText(FileTypeText, row.type))
         .text(LongText(ChangeTypeText, row.changeType))
@@ -127,14 +155,62 @@ QString FormatFile(const FileRecord &row, QChar fieldDelimiter, QChar textDelimi
         .text(MemoLineText(row.memo))
         .text(LongText(ComplexityText, row.complexity))
         .decimal(row.fpVal);
-    return w.finish();
+}
+
+template <class Writer>
+Writer &WriteLink(const LinkRecord &row, Writer &w)
+{
+    return w.text(kLinksRecordType).number(row.fileTag).number(row.transTag).text(row.direction);
+}
+
+} // namespace
+
+QString FormatCount(const CountRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+{
+    LineWriter w(fieldDelimiter, textDelimiter);
+    return WriteCount(row, w).finishWithDelimiter();
+}
+
+QString FormatTrans(const TransRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+{
+    LineWriter w(fieldDelimiter, textDelimiter);
+    return WriteTrans(row, w).finish();
+}
+
+QString FormatFile(const FileRecord &row, QChar fieldDelimiter, QChar textDelimiter)
+{
+    LineWriter w(fieldDelimiter, textDelimiter);
+    return WriteFile(row, w).finish();
 }
 
 QString FormatLink(const LinkRecord &row, QChar fieldDelimiter, QChar textDelimiter)
 {
     LineWriter w(fieldDelimiter, textDelimiter);
-    w.text(kLinksRecordType).number(row.fileTag).number(row.transTag).text(row.direction);
-    return w.finishWithDelimiter();
+    return WriteLink(row, w).finishWithDelimiter();
+}
+
+QStringList CountFields(const CountRecord &row)
+{
+    FieldWriter w;
+    return WriteCount(row, w).finish();
+}
+
+QStringList TransFields(const TransRecord &row)
+{
+    FieldWriter w;
+    return WriteTrans(row, w).finish();
+}
+
+QStringList FileFields(const FileRecord &row)
+{
+    FieldWriter w;
+    return WriteFile(row, w).finish();
+}
+
+QStringList LinkFields(const LinkRecord &row)
+{
+    FieldWriter w;
+    return WriteLink(row, w).finish();
 }
 
 } // namespace qm

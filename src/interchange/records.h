@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace qm {
@@ -74,8 +75,17 @@ QString FormatTrans(const TransRecord &row, QChar fieldDelimiter, QChar textDeli
 QString FormatFile(const FileRecord &row, QChar fieldDelimiter, QChar textDelimiter);
 QString FormatLink(const LinkRecord &row, QChar fieldDelimiter, QChar textDelimiter);
 
+// The fields each line holds as the reader splits it again (written with
+// the default delimiters and no delimiter inside a text): what the export
+// checks against the import's rules.
+QStringList CountFields(const CountRecord &row);
+QStringList TransFields(const TransRecord &row);
+QStringList FileFields(const FileRecord &row);
+QStringList LinkFields(const LinkRecord &row);
+
 // A memo on one line: every character with a code from 0 to 13 (line
-// breaks and tabs among them) becomes a blank.
+// breaks and tabs among them) and the Unicode line and paragraph
+// separators become blanks.
 QString MemoLineText(const QString &memo);
 // The shortest general form with up to 15 significant digits and the
 // default locale's decimal separator, without group separators: 1 and 1.07.

@@ -184,6 +184,7 @@ private slots:
     void exportEqualsTheEditorsFile();
     void importAndExportLeaveTheEditorsTablesAlone();
     void importWithErrorsPrintsTheLogAndWritesNothing();
+    void exportOfBrokenRowsIsRefused();
     void importSavesANewCount();
     void listShowsEveryCount();
     void backupThenRestoreIntoGivesTheSameDatabase();
@@ -420,6 +421,22 @@ void TestCli::importWithErrorsPrintsTheLogAndWritesNothing()
     }
     QVERIFY(db.open(QIODevice::ReadOnly));
     QCOMPARE(db.readAll(), before);
+}
+
+void TestCli::exportOfBrokenRowsIsRefused()
+{
+    // The random count has owners that are gone or are no group.
+    const QString file = m_out.filePath(QStringLiteral("random.txt"));
+    for (const QStringList &target : {QStringList{"-o", file}, QStringList{}}) {
+        const Result r = Cli(withDb(QStringList{"export", "Random 7"} + target));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(kExportRefusedMessage) && r.err.contains(QStringLiteral("Transaction 25 \""))
+                     && r.err.contains(QStringLiteral(": Parent Id Not found\n"))
+                     && r.err.contains(QStringLiteral("Nothing was exported.")),
+                 qPrintable(r.err));
+        QCOMPARE(r.out, QByteArray());
+    }
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestCli::importSavesANewCount()

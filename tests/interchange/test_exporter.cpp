@@ -69,6 +69,8 @@ private slots:
     void groups();
     void countWithoutTransactions();
     void missingCountRow();
+    void brokenRowsRefused_data();
+    void brokenRowsRefused();
     void fileEndsEveryLine();
     void clipboardJoin();
     void failedWriteKeepsFile();
@@ -182,6 +184,59 @@ void TestExporter::missingCountRow()
     // file without it.
     QVERIFY_THROWS_EXCEPTION(StoreError, Collect(ExportGroup::All));
     QVERIFY(Collect(ExportGroup::Links).isEmpty());
+}
+
+void TestExporter::brokenRowsRefused_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("problem"); // empty: exported
+    const int all = int(ExportGroup::All);
+    QTest::newRow("RETs over 999") << all << "UPDATE Files SET RET_Count = 1000 WHERE Tag = 4"
+                                   << R"(File 4 "Staff": RET Count must not be greater than 999)";
+    QTest::newRow("DETs over 9999") << all << "UPDATE Trans SET Output_Det_Count = 10000 WHERE Tag = 8"
+                                    << R"(Transaction 8 "Payslip": DET Count must be between 0 and 9999)";
+    QTest::newRow("negative DETs") << all << "UPDATE Files SET DET_Count = -1 WHERE Tag = 9"
+                                   << R"(File 9 "Bank": DET Count must be between 0 and 9999)";
+    QTest::newRow("beyond 32 bits") << all << "UPDATE Files SET RET_Count = 5000000000 WHERE Tag = 9"
+                                    << R"(File 9 "Bank": 5000000000 is not a valid RET Count)";
+    QTest::newRow("blank name") << all << "UPDATE Files SET Description = ' ' WHERE Tag = 9"
+                                << R"(File 9 " ": Files Description must be supplied)";
+    QTest::newRow("characteristic of 6") << all << "UPDATE Counts SET VAF_3 = 6"
+                                         << R"(Count "Payroll": System Characteristic Value must be between 0 and 5)";
+    QTest::newRow("link to a missing file") << all << "UPDATE FilesLink SET File_Tag = 77 WHERE File_Tag = 9"
+                                            << "Link of file 77 to transaction 8: File Id not found";
+    QTest::newRow("owner gone") << all << "UPDATE Trans SET Owner_Tag = 55 WHERE Tag = 8"
+                                << R"(Transaction 8 "Payslip": Parent Id Not found)";
+    QTest::newRow("duplicate tag") << all << "UPDATE Files SET Tag = 4 WHERE Tag = 9"
+                                   << R"(File 4 "Staff": Duplicate Files Id)";
+    QTest::newRow("line break in a name") << all << "UPDATE Trans SET Description = 'Pay' || char(10) || 'slip'"
+                                          << "slip\": a text of it holds a line break";
+    QTest::newRow("memo beyond a line") << all
+                                        << "UPDATE Files SET Memo = replace(hex(zeroblob(550000)), '0', 'x') WHERE Tag = 4"
+                                        << R"(File 4 "Staff": its line would be longer than the 1 MiB an import reads)";
+    // Only the rows written count, checked against the rest of the count.
+    QTest::newRow("links alone") << int(ExportGroup::Links) << "UPDATE FilesLink SET File_Tag = 77 WHERE File_Tag = 9"
+                                 << "Link of file 77 to transaction 8: File Id not found";
+    QTest::newRow("broken link not written") << int(ExportGroup::Files)
+                                             << "UPDATE FilesLink SET File_Tag = 77 WHERE File_Tag = 9" << QString();
+}
+
+void TestExporter::brokenRowsRefused()
+{
+    QFETCH(int, group);
+    QFETCH(QString, sql);
+    QFETCH(QString, problem);
+    FillCount();
+    m_db->exec(sql);
+    try {
+        const QStringList lines = Collect(ExportGroup(group));
+        QVERIFY2(problem.isEmpty(), "exported");
+        QCOMPARE(lines.size(), 2);
+    } catch (const ExportRefused &e) {
+        QVERIFY2(e.message().startsWith(kExportRefusedMessage) && e.message().contains(problem) && !problem.isEmpty(),
+                 qPrintable(e.message()));
+    }
 }
 
 void TestExporter::fileEndsEveryLine()

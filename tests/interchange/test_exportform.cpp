@@ -114,6 +114,7 @@ private slots:
     void choicesKeptDelimitersReset();
     void readOnlyFileRefused();
     void writeFailureRaised();
+    void brokenRowsRefused();
 
 private:
     Shown Export(const Choice &choice);
@@ -481,6 +482,27 @@ void TestExportForm::writeFailureRaised()
     QVERIFY(box.text.endsWith(QStringLiteral("\nNothing was exported; the file was left as it was.")));
     QVERIFY(QFileInfo(blocker).isFile());
     QVERIFY(m_fx->state().newCount);
+}
+
+void TestExportForm::brokenRowsRefused()
+{
+    SeedCount(7, true);
+    const QString path = TempPath("broken.txt");
+    m_fx->dialogs.queueFile(path);
+    m_fx->Run([&] {
+        // The editor has the count open in its working tables now.
+        m_fx->db().exec("UPDATE Files SET RET_Count = 1000 WHERE Tag = 2");
+        QVERIFY(Export({"All", "File", "", ""}).fired);
+        QVERIFY(Export({"All", "Clipboard", "", ""}).fired);
+    });
+    const QString refused = kExportRefusedMessage + R"(File 2 "File 2": RET Count must not be greater than 999)";
+    const auto &prompts = m_fx->dialogs.prompts();
+    QCOMPARE(prompts.size(), 3);
+    QCOMPARE(prompts[1].kind, QString("error"));
+    QCOMPARE(prompts[1].text, refused + "\nNothing was exported; the file was left as it was.");
+    QCOMPARE(prompts[2].text, refused + "\nNothing was exported.");
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
 }
 
 QTEST_MAIN(TestExportForm)

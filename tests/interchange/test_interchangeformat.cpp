@@ -221,6 +221,8 @@ void TestInterchangeFormat::memoOnOneLine()
              QStringLiteral("\"FILES\",\"Cust\t\"A\", B\",\"Internal Logical\",\"Add\",12,2,12,\"") + memoLine
                  + QStringLiteral("\",\"Low\",7"));
     QCOMPARE(MemoLineText(QStringLiteral("a\tb\x0B\x0C")), QStringLiteral("a b  "));
+    // The reader ends a line at the Unicode separators too.
+    QCOMPARE(MemoLineText(QStringLiteral("a\u2028b\u2029c\u0085")), QStringLiteral("a b c\u0085"));
 }
 
 void TestInterchangeFormat::decimals_data()

@@ -188,15 +188,26 @@ namespace {
 const QString kNothingWritten = QStringLiteral("\nNothing was exported; the file was left as it was.");
 } // namespace
 
+bool TExportForm::Collect(QStringList &lines, const QString &nothingWritten)
+{
+    try {
+        WaitCursor busy;
+        lines = CollectExportLines(m_db, Options());
+        return true;
+    } catch (const ExportRefused &refused) {
+        m_dialogs.message(MessageKind::Error, refused.message() + nothingWritten, MessageButtons::Ok);
+        return false;
+    }
+}
+
 void TExportForm::ExportToFile()
 {
     const QString path = AskFileName();
     if (path.isEmpty())
         return;
-    const QStringList lines = [this] {
-        WaitCursor busy;
-        return CollectExportLines(m_db, Options());
-    }();
+    QStringList lines;
+    if (!Collect(lines, kNothingWritten))
+        return;
     // A file that cannot be written is the user's to sort out (another
     // folder, free space): ending the program here would lose the count's
     // unsaved edits, and the file itself was left as it was.
@@ -210,11 +221,10 @@ void TExportForm::ExportToFile()
 
 void TExportForm::ExportToClipboard()
 {
-    QString text;
-    {
-        WaitCursor busy;
-        text = ClipboardText(CollectExportLines(m_db, Options()));
-    }
+    QStringList lines;
+    if (!Collect(lines, QStringLiteral("\nNothing was exported.")))
+        return;
+    const QString text = ClipboardText(lines);
     if (text.size() >= kClipboardLimit) {
         m_dialogs.message(MessageKind::Error, kClipboardOverflowMessage, MessageButtons::Ok);
         return;

@@ -53,6 +53,8 @@ private:
     void ResetDelimiters();
     ExportOptions Options() const;
     QString AskFileName();
+    // The lines, or false once the refusal was shown.
+    bool Collect(QStringList &lines, const QString &nothingWritten);
     void ExportToFile();
     void ExportToClipboard();
     void OkClicked();
