@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace qm::report {
 
@@ -29,25 +31,76 @@ double ItemBottom(const BandItem &item)
     return item.y;
 }
 
+// A paragraph longer than this is laid out a piece at a time (below).
+constexpr qsizetype kWrapPiece = 4096;
+
+// Where each line of text starts and how long it is, wrapped within width.
+QList<std::pair<int, int>> LayoutLines(const QString &text, const QFont &font, double width,
+                                       std::optional<Qt::LayoutDirection> direction = std::nullopt)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (direction)
+        option.setTextDirection(*direction);
+    layout.setTextOption(option);
+    QList<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Each line looks ahead to the end of the word it might take, and a
+// paragraph without a blank is one word: laid out whole, a megabyte of it
+// took minutes. So a long paragraph goes in pieces: of the lines of a
+// piece all but the last are kept (a line that ends before the piece does
+// never saw the cut), and the next piece starts where that last line did.
+void WrapParagraph(const QString &paragraph, const QFont &font, double width, QStringList &lines)
+{
+    const auto take = [&lines](const QString &text, const std::pair<int, int> &line) {
+        lines << text.mid(line.first, line.second).trimmed();
+    };
+    if (paragraph.size() <= kWrapPiece) {
+        for (const auto &line : LayoutLines(paragraph, font, width))
+            take(paragraph, line);
+        return;
+    }
+    // As the whole paragraph would have it, not as the piece would.
+    const Qt::LayoutDirection direction = paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    qsizetype start = 0;
+    qsizetype length = kWrapPiece;
+    for (;;) {
+        const QString piece = paragraph.mid(start, length);
+        const QList<std::pair<int, int>> pieceLines = LayoutLines(piece, font, width, direction);
+        const bool end = start + length >= paragraph.size();
+        if (!end && pieceLines.size() < 2) {
+            // One line longer than the piece (characters without width).
+            length *= 2;
+            continue;
+        }
+        const qsizetype kept = end ? pieceLines.size() : pieceLines.size() - 1;
+        for (qsizetype i = 0; i < kept; ++i)
+            take(piece, pieceLines[i]);
+        if (end)
+            return;
+        start += pieceLines.last().first;
+        length = kWrapPiece;
+    }
+}
+
 QStringList WrapLines(const QString &text, const QFont &font, double width)
 {
     QStringList lines;
     // Each line of the text is a paragraph of its own; empty ones stay.
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        if (paragraph.trimmed().isEmpty()) {
+        if (paragraph.trimmed().isEmpty())
             lines << QString();
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+        else
+            WrapParagraph(paragraph, font, width, lines);
     }
     return lines;
 }
@@ -167,13 +220,25 @@ double TBandEngine::TextWidth(const QString &text, bool bold)
 QString TBandEngine::CutToWidth(const QString &text, double width, bool bold)
 {
     const QFontMetricsF &metrics = FaceFor(bold, false).metrics;
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    // Binary search on the length: advances only grow with it.
-    int low = 0;
-    int high = int(text.size());
+    // Advances only grow with the length. Measuring a memo of a megabyte
+    // whole, some twenty times over, took seconds for a line that shows a
+    // hundred characters: so first find a prefix too wide to fit, doubling
+    // it from what a line could show, and search within it alone.
+    qsizetype high = 256;
+    for (;; high *= 2) {
+        if (high >= text.size()) {
+            if (metrics.horizontalAdvance(text) <= width)
+                return text;
+            high = text.size();
+            break;
+        }
+        if (metrics.horizontalAdvance(text.left(high)) > width)
+            break;
+    }
+    // Binary search on the length.
+    qsizetype low = 0;
     while (low < high) {
-        const int mid = (low + high + 1) / 2;
+        const qsizetype mid = (low + high + 1) / 2;
         if (metrics.horizontalAdvance(text.left(mid)) <= width)
             low = mid;
         else

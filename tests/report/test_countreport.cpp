@@ -125,6 +125,8 @@ private slots:
     void fullPageRepeatsHeader();
     void breakInsideCharacteristicsNamesSummary();
     void commentsLongerThanAPage();
+    void megabyteMemos_data();
+    void megabyteMemos();
     void paintsOnImageAndPdf();
     void runsFromTheEventLoop();
     void cancelStopsTheRun();
@@ -540,6 +542,60 @@ void TestCountReport::commentsLongerThanAPage()
         }
     QCOMPARE(printed, d.comments);
     QVERIFY(pages.size() >= 6);
+}
+
+void TestCountReport::megabyteMemos_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("blank"); // between the words the lines end at
+    QString words;
+    for (int i = 0; words.size() < (1 << 20); ++i)
+        words += QString("w%1 ").arg(i, 7, 10, QChar('0'));
+    words.chop(1);
+    QTest::newRow("words") << words << " ";
+    QTest::newRow("one word") << "w0" + QString((1 << 20) - 2, 'x') << "";
+}
+
+void TestCountReport::megabyteMemos()
+{
+    // The comments print every letter, wrapped; the descriptions as much as
+    // fits their column and not a letter less.
+    QFETCH(QString, memo);
+    QFETCH(QString, blank);
+    CountReportData d = SmallCount();
+    d.description = memo;
+    d.comments = {memo};
+    d.files[1].description = memo;
+    d.transactions[2].description = memo;
+    TPrintCountForm form(d);
+    const QList<ReportPage> pages = form.LayoutAll();
+    QStringList comments;
+    QList<std::pair<double, QString>> cut; // room and text of each cut description
+    for (const ReportPage &page : pages)
+        for (const PlacedBand &band : page.bands)
+            for (const BandItem &item : band.items) {
+                if (!item.text.startsWith("w0") && !(band.name == "Comments" && item.x == 150))
+                    continue;
+                if (band.name == "Comments")
+                    comments << item.text;
+                else
+                    cut << std::pair{band.name == "Description" ? kW - 160 : kW - 230 - item.left, item.text};
+            }
+    QCOMPARE(comments.join(blank), memo);
+    if (blank.isEmpty()) {
+        // Broken anywhere: each line as long as fits.
+        for (int i = 0; i + 1 < comments.size(); ++i)
+            cut << std::pair{kW - 160, comments[i]};
+    }
+    QVERIFY(cut.size() >= 3);
+    qsizetype at = 0;
+    for (const auto &[room, text] : cut) {
+        at = text.startsWith("w0") ? 0 : at;
+        QCOMPARE(memo.mid(at, text.size()), text);
+        QVERIFY(TBandEngine::TextWidth(text) <= room);
+        QVERIFY(TBandEngine::TextWidth(memo.mid(at, text.size() + 1)) > room);
+        at += text.size();
+    }
 }
 
 void TestCountReport::paintsOnImageAndPdf()
