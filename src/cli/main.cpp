@@ -66,7 +66,10 @@ const QHash<QString, const char *> &CommandHelp()
          "                            [--field-delimiter ,|tab|#|@] [--text-delimiter '\"'|\"'\"|none]\n\n"
          "Writes the count as the editor's \"Export Data\" writes a file: UTF-8,\n"
          "every line ended by CR LF. Without -o (or with -o -) the text goes to\n"
-         "stdout. An existing file is replaced only once the new one is complete.\n\n"
+         "stdout. An existing file is replaced only once the new one is complete.\n"
+         "Rows the import would refuse (a number out of range, a blank name, a\n"
+         "link to a missing file...) are listed on stderr; then nothing is\n"
+         "written and the exit status is 2.\n\n"
          "  -o FILE              the file to write\n"
          "  --records WHICH      all records (default) or one group of them\n"
          "  --field-delimiter D  , (default), tab, # or @\n"
@@ -78,7 +81,8 @@ const QHash<QString, const char *> &CommandHelp()
          "has errors nothing is written and the exit status is 2. Otherwise the\n"
          "count is loaded and saved as a new count, as an analyst saves an\n"
          "import (a count of the same name is refused), and its number is\n"
-         "printed as the last line.\n\n"
+         "printed as the last line. A file larger than 64 MiB, or with a line\n"
+         "longer than 1 MiB, is refused unread (exit status 2).\n\n"
          "  --dry-run   check only; the database is not changed\n"},
         {QStringLiteral("report"),
          "Usage: quillmark-cli report COUNT -o FILE.pdf [--mode N] [--level N] [--paper a4|letter]\n\n"
