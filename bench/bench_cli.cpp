@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         QStringList text = lines;
         text[0].replace(QStringLiteral("\"COUNT\",\""), QStringLiteral("\"COUNT\",\"Round %1 ").arg(r));
         const QString path = texts.filePath(QStringLiteral("round%1.txt").arg(r));
-        WriteInterchangeFile(path, text);
+        WriteInterchangeFile(path, text, QString());
         import.push_back(Run({"--db", folder, "import", path}));
     }
     out << "quillmark-cli, wall time per run, process start included (median [min..max]):\n";

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     QStringList lines;
     for (int round = 0; round < rounds; ++round) {
         timed(Collect, [&] { lines = CollectExportLines(db, options); });
-        timed(ToFile, [&] { WriteInterchangeFile(path, CollectExportLines(db, options)); });
+        timed(ToFile, [&] { WriteInterchangeFile(path, CollectExportLines(db, options), QString()); });
         timed(Clipboard, [&] { ClipboardText(CollectExportLines(db, options)); });
         qsizetype fields = 0;
         timed(Split, [&] {

@@ -1,11 +1,12 @@
 #include "analysis/chartpictures.h"
 
+#include "store/outputfile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
 
@@ -295,17 +296,26 @@ QByteArray PictureBytes(const ChartDrawing &drawing, PictureFormat format, QStri
     return ImageBytes(DrawingImage(drawing), "BMP", error);
 }
 
-bool WriteChartPicture(const ChartDrawing &drawing, const QString &fileName, QString *error)
+bool WriteChartPicture(const ChartDrawing &drawing, const QString &fileName, const QString &databaseFolder,
+                       QString *error)
 {
-    const QByteArray bytes = PictureBytes(drawing, PictureFormatForName(fileName), error);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    OutputFile file(fileName, databaseFolder);
+    const auto failed = [&] {
         *error = QStringLiteral("The picture could not be saved to \"%1\": %2")
                      .arg(QDir::toNativeSeparators(fileName), file.errorString());
+        file.cancel();
+        return false;
+    };
+    // Refused before the picture is drawn.
+    if (!file.open())
+        return failed();
+    const QByteArray bytes = PictureBytes(drawing, PictureFormatForName(fileName), error);
+    if (bytes.isEmpty()) {
+        file.cancel();
         return false;
     }
+    if (file.device()->write(bytes) != bytes.size() || !file.commit())
+        return failed();
     return true;
 }
 

@@ -47,8 +47,11 @@ QByteArray WindowsMetafileBytes(const QImage &image, QString *error);
 // The whole file in the given format; SVG keeps the drawing as vectors.
 QByteArray PictureBytes(const ChartDrawing &drawing, PictureFormat format, QString *error);
 
-// Writes the picture in the format its name asks for. The file is replaced
-// only once the new picture is complete, so a failure leaves what was there.
-bool WriteChartPicture(const ChartDrawing &drawing, const QString &fileName, QString *error);
+// Writes the picture in the format its name asks for, through an
+// OutputFile: a file of databaseFolder is refused, and a regular file is
+// replaced only once the new picture is complete, so a failure leaves what
+// was there.
+bool WriteChartPicture(const ChartDrawing &drawing, const QString &fileName, const QString &databaseFolder,
+                       QString *error);
 
 } // namespace qm

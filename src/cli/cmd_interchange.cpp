@@ -78,7 +78,12 @@ int RunExport(const QString &db, const QStringList &words)
     options.textDelimiter = TextDelimiterOption(args.value(QStringLiteral("--text-delimiter"), QStringLiteral("\"")));
     const QString output = args.value(QStringLiteral("-o"), args.value(QStringLiteral("--output")));
 
-    Session session(DatabaseFolder(db));
+    const bool toStdout = output.isEmpty() || output == QLatin1String("-");
+    const QString folder = DatabaseFolder(db);
+    if (!toStdout)
+        RefuseDatabaseTarget(output, folder);
+
+    Session session(folder);
     const CountRow row = session.Resolve(args.positional().first());
     session.Load(row);
     QStringList lines;
@@ -90,7 +95,7 @@ int RunExport(const QString &db, const QStringList &words)
     } catch (const AppError &e) {
         ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
     }
-    if (output.isEmpty() || output == QLatin1String("-")) {
+    if (toStdout) {
         QByteArray bytes;
         for (const QString &line : lines)
             bytes += EncodeInterchangeText(line) + "\r\n";
@@ -98,7 +103,7 @@ int RunExport(const QString &db, const QStringList &words)
         return ExitOk;
     }
     try {
-        WriteInterchangeFile(output, lines);
+        WriteInterchangeFile(output, lines, folder);
     } catch (const AppError &e) {
         throw CliError{ExitFailure, e.message() + QStringLiteral("\nNothing was exported.")};
     }

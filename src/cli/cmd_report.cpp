@@ -10,10 +10,10 @@
 #include "report/countreportdata.h"
 #include "report/printcountform.h"
 #include "store/apperror.h"
+#include "store/outputfile.h"
 
 #include <QDir>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -119,7 +119,10 @@ int RunReport(const QString &db, const QStringList &words)
     const int level = int(args.number(QStringLiteral("--level"), kSummaryMinLevel, kSummaryMinLevel, kSummaryMaxLevel));
     const QPageSize paper = PaperOption(args.value(QStringLiteral("--paper"), QStringLiteral("a4")));
 
-    Session session(DatabaseFolder(db));
+    const QString folder = DatabaseFolder(db);
+    RefuseDatabaseTarget(output, folder);
+
+    Session session(folder);
     const CountRow row = session.Resolve(args.positional().first());
     session.Load(row);
     std::unique_ptr<report::TPrintCountForm> form;
@@ -132,15 +135,19 @@ int RunReport(const QString &db, const QStringList &words)
         ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
     }
 
-    // Written beside the target and renamed at the end: a failure leaves an
-    // earlier file of that name as it was.
-    QSaveFile file(output);
+    // A regular file is written beside the target and renamed at the end: a
+    // failure leaves an earlier file of that name as it was.
+    OutputFile file(output, folder);
     const QString shown = QDir::toNativeSeparators(output);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CliError{ExitFailure, QStringLiteral("The report could not be saved as \"%1\":\n%2").arg(shown, file.errorString())};
+    const auto failed = [&shown, &file] {
+        return CliError{file.refused() ? ExitRefused : ExitFailure,
+                        QStringLiteral("The report could not be saved as \"%1\":\n%2").arg(shown, file.errorString())};
+    };
+    if (!file.open())
+        throw failed();
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         writer.setPageLayout(report::ReportPageLayout(paper));
         writer.setTitle(form->ReportTitle());
         writer.setCreator(QStringLiteral("Quillmark"));
@@ -152,11 +159,11 @@ int RunReport(const QString &db, const QStringList &words)
         }
     }
     if (!painted) {
-        file.cancelWriting();
+        file.cancel();
         throw CliError{ExitFailure, QStringLiteral("The report could not be saved as \"%1\".").arg(shown)};
     }
     if (!file.commit())
-        throw CliError{ExitFailure, QStringLiteral("The report could not be saved as \"%1\":\n%2").arg(shown, file.errorString())};
+        throw failed();
     std::fprintf(stderr, "Report saved as %s (%d pages)\n", qPrintable(shown), int(pages.size()));
     return ExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include "counting/codes.h"
 #include "store/apperror.h"
+#include "store/outputfile.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
@@ -82,6 +83,13 @@ QString DatabaseFolder(const QString &option)
         throw CliError{ExitFailure,
                        QStringLiteral("The folder %1 holds no Quillmark database (%2).").arg(folder, kDatabaseFileName)};
     return QDir(folder).absolutePath();
+}
+
+void RefuseDatabaseTarget(const QString &path, const QString &folder)
+{
+    const QString problem = OutputTargetProblem(path, folder);
+    if (!problem.isEmpty())
+        throw CliError{ExitRefused, problem + QStringLiteral("\nNothing was written.")};
 }
 
 Session::Session(const QString &folder, int busyMilliseconds)

@@ -45,6 +45,10 @@ struct CountRow
 // to hold a database. Throws CliError.
 QString DatabaseFolder(const QString &option);
 
+// Refuses (exit status 2) an output file that is a file of the database
+// folder, by whatever path or link it is named.
+void RefuseDatabaseTarget(const QString &path, const QString &folder);
+
 class Session
 {
 public:

@@ -4,6 +4,7 @@
 #include "analysis/chartpictures.h"
 #include "analysis/countsummary.h"
 #include "editor/mainform.h"
+#include "store/database.h"
 #include "views/cursorguard.h"
 
 #include <QClipboard>
@@ -67,7 +68,7 @@ void TChartCommands::ExportGraph()
     bool written = false;
     {
         WaitCursor busy;
-        written = WriteChartPicture(Drawing(), fileName, &error);
+        written = WriteChartPicture(Drawing(), fileName, m_editor.database().directory(), &error);
     }
     if (!written)
         Failed(error);

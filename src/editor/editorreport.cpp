@@ -5,6 +5,7 @@
 #include "editor/reportpreview.h"
 #include "editor/reportsource.h"
 #include "store/appstate.h"
+#include "store/database.h"
 #include "store/cursor.h"
 #include "views/cursorguard.h"
 #include "views/messageboxroutine.h"
@@ -16,7 +17,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -76,7 +76,7 @@ TEditorReport::~TEditorReport()
     m_device.End();
     m_pdfWriter.reset();
     if (m_pdfFile)
-        m_pdfFile->cancelWriting();
+        m_pdfFile->cancel();
 }
 
 bool TEditorReport::CanStart() const
@@ -146,7 +146,7 @@ void TEditorReport::ExportPdf()
     if (path.isEmpty())
         return;
     m_editor.RefreshSummary();
-    m_pdfFile = std::make_unique<QSaveFile>(path);
+    m_pdfFile = std::make_unique<OutputFile>(path, m_db.directory());
     StartRun(Target::Pdf);
 }
 
@@ -198,19 +198,20 @@ bool TEditorReport::OpenDevice(Target target, const QPageLayout &layout, const Q
         return false;
     }
     case Target::Pdf: {
-        if (!m_pdfFile->open(QIODevice::WriteOnly)) {
+        // A file of the database folder is refused here, before anything is written.
+        if (!m_pdfFile->open()) {
             m_messages.error(QStringLiteral("The report could not be saved as \"%1\":\n%2")
                                  .arg(QDir::toNativeSeparators(m_pdfFile->fileName()), m_pdfFile->errorString()));
             return false;
         }
-        m_pdfWriter = std::make_unique<QPdfWriter>(m_pdfFile.get());
+        m_pdfWriter = std::make_unique<QPdfWriter>(m_pdfFile->device());
         m_pdfWriter->setPageLayout(layout);
         m_pdfWriter->setTitle(title);
         m_pdfWriter->setCreator(QStringLiteral("Quillmark"));
         if (m_device.Begin(m_pdfWriter.get()))
             return true;
         m_pdfWriter.reset();
-        m_pdfFile->cancelWriting();
+        m_pdfFile->cancel();
         m_messages.error(QStringLiteral("The report could not be saved as \"%1\".")
                              .arg(QDir::toNativeSeparators(m_pdfFile->fileName())));
         return false;
@@ -266,8 +267,7 @@ bool TEditorReport::FinishPdf(bool completed)
         return false;
     // A stopped or failed run leaves any earlier file of that name as it was.
     if (!completed || !painted) {
-        m_pdfFile->cancelWriting();
-        m_pdfFile->commit();
+        m_pdfFile->cancel();
         return false;
     }
     if (!m_pdfFile->commit()) {

@@ -3,6 +3,7 @@
 #include "editor/reportpreview.h" // complete type for QPointer
 #include "report/printcountform.h"
 #include "report/reportrun.h"
+#include "store/outputfile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,6 @@
 class QAction;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
 
 namespace qm {
 
@@ -76,7 +76,7 @@ private:
     report::TReportRun m_run;
     report::TDevicePainter m_device;
     Target m_target = Target::Preview;
-    std::unique_ptr<QSaveFile> m_pdfFile;
+    std::unique_ptr<OutputFile> m_pdfFile;
     std::unique_ptr<QPdfWriter> m_pdfWriter;
     QString m_pdfDirectory;
     QPointer<TReportPreview> m_preview;

@@ -98,6 +98,7 @@ public:
 
     // --- Parts and state, for the pages and tests ---
     AppState &appState() { return m_state; }
+    Database &database() { return m_db; }
     EditorState &editorState() { return m_editor; }
     MessageBoxRoutine &messages() { return m_messages; }
     TEditorCommands &commands() { return *m_commands; }

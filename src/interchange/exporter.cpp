@@ -4,9 +4,10 @@
 #include "interchange/values.h"
 #include "store/apperror.h"
 #include "store/database.h"
+#include "store/outputfile.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QSqlQuery>
 
 #include <optional>
@@ -148,7 +149,7 @@ QString ClipboardText(const QStringList &lines)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void WriteInterchangeFile(const QString &path, const QStringList &lines)
+void WriteInterchangeFile(const QString &path, const QStringList &lines, const QString &databaseFolder)
 {
     QString text;
     qsizetype size = 0;
@@ -161,16 +162,16 @@ void WriteInterchangeFile(const QString &path, const QStringList &lines)
     }
     const QByteArray bytes = EncodeInterchangeText(text);
 
-    QSaveFile file(path);
+    OutputFile file(path, databaseFolder);
     const auto fail = [&path](const QString &reason) {
         throw FileError(QStringLiteral("Cannot write the export file %1: %2")
                             .arg(QDir::toNativeSeparators(path), reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open())
         fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    if (file.device()->write(bytes) != bytes.size()) {
+        const QString reason = file.device()->errorString();
+        file.cancel();
         fail(reason);
     }
     if (!file.commit())

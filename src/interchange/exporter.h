@@ -52,9 +52,10 @@ CountRecord ReadWorkingCount(Database &db, qint64 countTotal);
 // Lines joined with CR LF between them and nothing after the last.
 QString ClipboardText(const QStringList &lines);
 
-// Every line followed by CR LF, as UTF-8. The file is replaced only once
-// everything is written: on any failure what was there stays, and a
-// FileError says what went wrong.
-void WriteInterchangeFile(const QString &path, const QStringList &lines);
+// Every line followed by CR LF, as UTF-8, through an OutputFile: a file of
+// databaseFolder is refused, a regular file is replaced only once
+// everything is written, and on any failure a FileError says what went
+// wrong.
+void WriteInterchangeFile(const QString &path, const QStringList &lines, const QString &databaseFolder);
 
 } // namespace qm

@@ -355,7 +355,7 @@ void TestFpChart::crowdedLegendScrolls()
 
     const QString path = m_dir.filePath("crowded.svg");
     QString error;
-    QVERIFY2(WriteChartPicture(chart->Drawing(), path, &error), qPrintable(error));
+    QVERIFY2(WriteChartPicture(chart->Drawing(), path, QString(), &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString svg = QString::fromUtf8(file.readAll());
@@ -430,7 +430,7 @@ void TestFpChart::writtenFilesReadBack()
     const QSize size = drawing.size;
     const QString path = m_dir.filePath(name);
     QString error;
-    QVERIFY2(WriteChartPicture(drawing, path, &error), qPrintable(error));
+    QVERIFY2(WriteChartPicture(drawing, path, QString(), &error), qPrintable(error));
 
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
@@ -481,7 +481,7 @@ void TestFpChart::svgHasOneShapePerSlice()
     m_page->RebuildChart();
     const QString path = m_dir.filePath("chart.svg");
     QString error;
-    QVERIFY2(WriteChartPicture(m_page->chart()->Drawing(), path, &error), qPrintable(error));
+    QVERIFY2(WriteChartPicture(m_page->chart()->Drawing(), path, QString(), &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -508,7 +508,7 @@ void TestFpChart::failedWriteKeepsOldFile()
     m_list->Fill(SummaryMode::TypeChange, TypeChangeRows());
     m_page->RebuildChart();
     QString error;
-    QVERIFY(!WriteChartPicture(m_page->chart()->Drawing(), m_dir.filePath("missing/chart.bmp"), &error));
+    QVERIFY(!WriteChartPicture(m_page->chart()->Drawing(), m_dir.filePath("missing/chart.bmp"), QString(), &error));
     QVERIFY2(error.contains("missing/chart.bmp") || error.contains("missing"), qPrintable(error));
 
     // A metafile too large to make leaves the file that was there.
@@ -519,7 +519,7 @@ void TestFpChart::failedWriteKeepsOldFile()
     old.close();
     const ChartDrawing huge{QSize(40000, 10), [](QPainter &, const QRectF &) {}};
     error.clear();
-    QVERIFY(!WriteChartPicture(huge, kept, &error));
+    QVERIFY(!WriteChartPicture(huge, kept, QString(), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old picture"));

@@ -347,7 +347,7 @@ void TestCli::exportEqualsTheEditorsFile()
         o.fieldDelimiter = field.at(0);
         o.textDelimiter = text.at(0);
         o.countTotal = m_fx->editor().countPage()->Displays().totalAdjusted->text().toLongLong();
-        WriteInterchangeFile(editorFile, CollectExportLines(m_fx->db(), o));
+        WriteInterchangeFile(editorFile, CollectExportLines(m_fx->db(), o), QString());
     });
     QFile expected(editorFile);
     QVERIFY(expected.open(QIODevice::ReadOnly));

@@ -247,9 +247,9 @@ void TestExporter::fileEndsEveryLine()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(500, 'x'));
     }
-    WriteInterchangeFile(path, {QStringLiteral("\"a\",1,"), QStringLiteral("\"Gehälter\""), QString()});
+    WriteInterchangeFile(path, {QStringLiteral("\"a\",1,"), QStringLiteral("\"Gehälter\""), QString()}, QString());
     QCOMPARE(ReadAll(path), QByteArray("\"a\",1,\r\n\"Geh\xC3\xA4lter\"\r\n\r\n"));
-    WriteInterchangeFile(path, {});
+    WriteInterchangeFile(path, {}, QString());
     QCOMPARE(ReadAll(path), QByteArray());
 }
 
@@ -273,7 +273,7 @@ void TestExporter::failedWriteKeepsFile()
     {
         FileSizeLimit full(4096);
         QVERIFY(full.ok());
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteInterchangeFile(path, lines));
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteInterchangeFile(path, lines, QString()));
     }
     QCOMPARE(ReadAll(path), QByteArray("what was there\r\n"));
     // No half-written temporary file is left beside it.
@@ -289,7 +289,7 @@ void TestExporter::unwritablePath()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     try {
-        WriteInterchangeFile(blocker + "/out.txt", {"x"});
+        WriteInterchangeFile(blocker + "/out.txt", {"x"}, QString());
         QFAIL("no error raised");
     } catch (const FileError &e) {
         QVERIFY2(e.message().contains(QDir::toNativeSeparators(blocker + "/out.txt")), qPrintable(e.message()));

@@ -113,6 +113,7 @@ private slots:
     void cancelledSaveWritesNothing();
     void choicesKeptDelimitersReset();
     void readOnlyFileRefused();
+    void writeFailureRaised_data();
     void writeFailureRaised();
     void brokenRowsRefused();
 
@@ -459,17 +460,39 @@ void TestExportForm::readOnlyFileRefused()
     QCOMPARE(FileLines(other).size(), 3);
 }
 
+void TestExportForm::writeFailureRaised_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder is a file") << "blocked" << "";
+    QTest::newRow("link to the database") << "database" << "is the database file CCounts.DB of the database in";
+}
+
 void TestExportForm::writeFailureRaised()
 {
     // A file that cannot be written is reported and the program goes on:
     // the open count and its unsaved edits stay.
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     m_fx->CreateNew("B");
-    const QString blocker = TempPath("blocker");
-    {
-        QFile f(blocker);
+    QString path;
+    QString kept;
+    if (target == "blocked") {
+        kept = TempPath("blocker");
+        QFile f(kept);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        path = kept + "/count.txt";
+    } else {
+        kept = m_fx->db().filePath();
+        path = TempPath("count-link.txt");
+        QFile::remove(path);
+        QVERIFY(QFile::link(kept, path));
     }
-    m_fx->dialogs.queueFile(blocker + "/count.txt");
+    const QByteArray before = [&kept] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    }();
+    m_fx->dialogs.queueFile(path);
     auto *form = m_fx->editor().findChild<TExportForm *>();
     QVERIFY(form);
     QCOMPARE(form->destination(), TExportForm::ToFile);
@@ -477,10 +500,14 @@ void TestExportForm::writeFailureRaised()
     QCOMPARE(m_fx->dialogs.prompts().size(), 2);
     const auto &box = m_fx->dialogs.prompts().at(1);
     QCOMPARE(box.kind, QStringLiteral("error"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Cannot write the export file ") + QDir::toNativeSeparators(blocker)),
+    QVERIFY2(box.text.startsWith(QStringLiteral("Cannot write the export file ") + QDir::toNativeSeparators(path)),
              qPrintable(box.text));
+    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(box.text.endsWith(QStringLiteral("\nNothing was exported; the file was left as it was.")));
-    QVERIFY(QFileInfo(blocker).isFile());
+    QVERIFY(QFileInfo(kept).isFile());
+    QFile f(kept);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
     QVERIFY(m_fx->state().newCount);
 }
 

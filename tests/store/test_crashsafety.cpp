@@ -166,7 +166,7 @@ void TestCrashSafety::initTestCase()
         WorkingCopy(db, state).LoadWorkingCopy(large);
         QStringList lines = CollectExportLines(db, ExportOptions{});
         lines[0].replace(QStringLiteral("\"COUNT\",\""), QStringLiteral("\"COUNT\",\"Imported "));
-        WriteInterchangeFile(importText, lines);
+        WriteInterchangeFile(importText, lines, QString());
     }
     // The archive holds the database without its first count.
     const QString smaller = m_work.filePath(QStringLiteral("smaller"));

@@ -1,6 +1,7 @@
 #include "interchange/ui/exportform.h"
 
 #include "store/apperror.h"
+#include "store/database.h"
 #include "store/dialogservice.h"
 #include "views/cursorguard.h"
 
@@ -213,7 +214,7 @@ void TExportForm::ExportToFile()
     // unsaved edits, and the file itself was left as it was.
     try {
         WaitCursor busy;
-        WriteInterchangeFile(path, lines);
+        WriteInterchangeFile(path, lines, m_db.directory());
     } catch (const FileError &error) {
         m_dialogs.message(MessageKind::Error, error.message() + kNothingWritten, MessageButtons::Ok);
     }
