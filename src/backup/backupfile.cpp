@@ -4,6 +4,7 @@
 #include "store/dialogservice.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace qm {
@@ -44,6 +45,14 @@ bool TBackupFile::Writer::openVolume(const QString &fileName)
         device = stream;
         return device->isWritable();
     }
+    // A temporary file renamed over a device or pipe would replace it with
+    // a regular file: those are written as they are.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        direct = std::make_unique<QFile>(fileName);
+        device = direct.get();
+        return direct->open(QIODevice::WriteOnly);
+    }
     file = std::make_unique<QSaveFile>(fileName);
     device = file.get();
     return file->open(QIODevice::WriteOnly);
@@ -51,10 +60,13 @@ bool TBackupFile::Writer::openVolume(const QString &fileName)
 
 bool TBackupFile::Writer::closeVolume()
 {
-    if (!file)
-        return true;
-    const bool ok = file->commit();
+    bool ok = true;
+    if (file)
+        ok = file->commit();
+    else if (direct)
+        ok = direct->flush() && direct->error() == QFileDevice::NoError;
     file.reset();
+    direct.reset();
     device = nullptr;
     return ok;
 }
@@ -154,6 +166,7 @@ void TBackupFile::setBackupMode(qm::BackupMode mode)
 void TBackupFile::begin()
 {
     m_error = 0;
+    m_errorDetail.clear();
     m_continue = true;
     m_busy = true;
     m_done = 0;
@@ -170,17 +183,21 @@ void TBackupFile::finish(const QString &fileName)
         reportError();
 }
 
-void TBackupFile::fail(int code)
+void TBackupFile::fail(int code, const QString &detail)
 {
     // The first error is the one reported.
-    if (m_error == 0)
+    if (m_error == 0) {
         m_error = code;
+        m_errorDetail = detail;
+    }
     m_continue = false;
 }
 
 void TBackupFile::reportError()
 {
-    const QString text = archive::ErrorText(m_error);
+    QString text = archive::ErrorText(m_error);
+    if (!m_errorDetail.isEmpty())
+        text += QStringLiteral(":\n") + m_errorDetail;
     if (OnError)
         OnError(*this, m_error, text);
     else if (m_dialogs)

@@ -39,6 +39,10 @@ public:
     // is complete in tempFile. Refusing stops the restore with code 2, and
     // then no member replaces its target.
     using MemberCheck = std::function<bool(const QString &tempFile, const QString &target)>;
+    // Asked before each volume file of a backup is written: a text refuses
+    // the file and ends the backup with code 4, the text added to the
+    // error's. The component cannot tell a database's files from others.
+    using TargetCheck = std::function<QString(const QString &volumeFile)>;
 
     static inline const QString kStreamName = QStringLiteral(":STREAM");
 
@@ -72,6 +76,7 @@ public:
     RestoreFileEvent OnRestoreFile;
     ErrorEvent OnError;
     void setMemberCheck(MemberCheck check) { m_memberCheck = std::move(check); }
+    void setTargetCheck(TargetCheck check) { m_targetCheck = std::move(check); }
 
     // The device that the archive name ":STREAM" stands for; not owned.
     void setStream(QIODevice *device) { m_stream = device; }
@@ -109,7 +114,7 @@ private:
     // Shared by the operations (backupfile.cpp).
     void begin();
     void finish(const QString &fileName);
-    void fail(int code);
+    void fail(int code, const QString &detail = QString());
     void reportError();
     void progress(const QString &fileName, qint64 done);
     bool askForDisk(int disk);
@@ -124,6 +129,7 @@ private:
     bool backupFile(Writer &w, const QString &path, bool isList);
     bool writeSegment(Writer &w, QIODevice &source, const QString &fileName, bool &more);
     bool changeVolume(Writer &w);
+    bool targetAllowed(const QString &volumeFile);
     int zlibLevel() const;
 
     // Restore (backupfile_restore.cpp).
@@ -148,6 +154,8 @@ private:
     bool m_restoreFullPath = false;
     bool m_saveFileId = false;
     MemberCheck m_memberCheck;
+    TargetCheck m_targetCheck;
+    QString m_errorDetail;
     QIODevice *m_stream = nullptr;
 
     bool m_continue = false;

@@ -140,7 +140,7 @@ bool TBackupFile::Backup(const QStringList &specifications, const QString &archi
 
     Writer w(archiveName, archiveName == kStreamName ? m_stream : nullptr, zlibLevel());
     bool ok = false;
-    if (m_error == 0) {
+    if (m_error == 0 && (archiveName == kStreamName || targetAllowed(archiveName))) {
         const QByteArray title = m_title.toUtf8();
         if (m_maxSize != 0 && m_maxSize < kSmallestVolume)
             fail(CannotWriteArchive);
@@ -153,7 +153,7 @@ bool TBackupFile::Backup(const QStringList &specifications, const QString &archi
     if (ok && m_continue) {
         if (!w.writeInt(0) || !w.closeVolume())
             fail(CannotWriteArchive);
-    } else if (w.file && m_error == 0 && w.volume > 1) {
+    } else if ((w.file || w.direct) && m_error == 0 && w.volume > 1) {
         // Cancelled after a volume change: what was written so far stays,
         // without the end marker.
         w.closeVolume();
@@ -245,17 +245,31 @@ bool TBackupFile::changeVolume(Writer &w)
 {
     ++w.volume;
     const QByteArray digits = VolumeDigits(w.volume);
+    const QString next = w.stream ? QString() : VolumeFileName(w.archiveName, digits);
+    // Checked before this volume is kept too, so a refused next volume
+    // leaves an earlier archive of the name as it was.
+    if (!next.isEmpty() && !targetAllowed(next))
+        return false;
     if (!w.writeName(kNextDiskName + digits) || !w.closeVolume()) {
         fail(CannotWriteArchive);
         return false;
     }
     if (!askForDisk(w.volume))
         return false;
-    if (!w.openVolume(VolumeFileName(w.archiveName, digits))) {
+    if ((!next.isEmpty() && !targetAllowed(next)) || !w.openVolume(next)) {
         fail(CannotWriteArchive);
         return false;
     }
     return true;
+}
+
+bool TBackupFile::targetAllowed(const QString &volumeFile)
+{
+    const QString problem = m_targetCheck ? m_targetCheck(volumeFile) : QString();
+    if (problem.isEmpty())
+        return true;
+    fail(CannotWriteArchive, problem);
+    return false;
 }
 
 } // namespace qm

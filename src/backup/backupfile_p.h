@@ -34,6 +34,7 @@ struct TBackupFile::Writer
     QString archiveName;
     QIODevice *stream = nullptr;
     std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QFile> direct; // a device or pipe instead of a file
     QIODevice *device = nullptr;
     qint64 position = 0; // within the current volume
     int volume = 1;

@@ -10,6 +10,7 @@
 #include "store/databasecheck.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
+#include "store/outputfile.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
 #include "views/cursorguard.h"
@@ -101,6 +102,9 @@ void TFirstForm::installArchiveHandlers()
                                  MessageButtons::OkCancel)
                == MessageAnswer::Ok;
     };
+    // Every volume, ".002" and on too, may be a link into the database folder.
+    component.setTargetCheck(
+        [this](const QString &volumeFile) { return OutputTargetProblem(volumeFile, m_state.databaseDir); });
     component.OnError = [this](TBackupFile &, int, const QString &text) {
         m_dialogs.message(MessageKind::Error,
                           QStringLiteral("An Error has occurred - Backup/Restore failed - Error:\n") + text,
@@ -123,6 +127,11 @@ void TFirstForm::BackupDatabase()
     const QString archive = m_dialogs.saveFile(archiveDialog(QStringLiteral("Save Backup File As")));
     if (archive.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, kBackupCancelled, MessageButtons::Ok);
+        return;
+    }
+    const QString problem = OutputTargetProblem(archive, m_state.databaseDir);
+    if (!problem.isEmpty()) {
+        m_dialogs.error(problem + QStringLiteral("\n") + kBackupCancelled);
         return;
     }
     TBackupFile &component = *m_backupFile;

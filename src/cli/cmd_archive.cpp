@@ -9,6 +9,7 @@
 #include "cli/session.h"
 #include "store/apperror.h"
 #include "store/databasecheck.h"
+#include "store/outputfile.h"
 #include "store/programlock.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
@@ -91,6 +92,7 @@ int RunBackup(const QString &db, const QStringList &words)
     const QString folder = DatabaseFolder(db);
     if (QFileInfo(archive).absolutePath() == folder)
         throw CliError{ExitRefused, QStringLiteral("The archive cannot be written into the database folder itself.")};
+    RefuseDatabaseTarget(archive, folder);
     const qint64 capacity = QStorageInfo(QFileInfo(archive).absolutePath()).bytesTotal();
     const qint64 maxSize =
         args.number(QStringLiteral("--max-size"), BackupVolumeSize(capacity), kSmallestVolume, qint64(INT32_MAX));
@@ -102,6 +104,13 @@ int RunBackup(const QString &db, const QStringList &words)
     component.setMaxSize(maxSize);
     ComponentError error;
     CatchErrors(component, error);
+    // Each further volume (ARCHIVE.002, ...) may be a link into the folder.
+    bool volumeRefused = false;
+    component.setTargetCheck([&folder, &volumeRefused](const QString &volumeFile) {
+        const QString problem = OutputTargetProblem(volumeFile, folder);
+        volumeRefused = volumeRefused || !problem.isEmpty();
+        return problem;
+    });
     ShowProgress(component, QStringLiteral("Backing up"));
     bool done = false;
     try {
@@ -114,7 +123,8 @@ int RunBackup(const QString &db, const QStringList &words)
         ThrowStoreFailure(QStringLiteral("The backup could not read the database"), e.message());
     }
     if (!done)
-        throw CliError{ExitFailure, QStringLiteral("The backup failed (error %1): %2").arg(error.code).arg(error.text)};
+        throw CliError{volumeRefused ? ExitRefused : ExitFailure,
+                       QStringLiteral("The backup into %1 failed (error %2): %3").arg(archive).arg(error.code).arg(error.text)};
     std::fprintf(stderr, "Backed up %d file(s) into %s\n", component.fileCount(), qPrintable(archive));
     return ExitOk;
 }

@@ -383,6 +383,9 @@ void TestArchiveLayout::backupErrorsAreReportedOnce_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("archive folder missing") << "archive" << 4 << "Cannot write to archive";
     QTest::newRow("archive is a folder") << "folder" << 4 << "Cannot write to archive";
+    // The caller's check refuses a volume: an earlier archive of the name stays.
+    QTest::newRow("first volume refused") << "refuse a.bck" << 4 << "Cannot write to archive:\nno a.bck";
+    QTest::newRow("second volume refused") << "refuse a.002" << 4 << "Cannot write to archive:\nno a.002";
 }
 
 void TestArchiveLayout::backupErrorsAreReportedOnce()
@@ -397,12 +400,26 @@ void TestArchiveLayout::backupErrorsAreReportedOnce()
     backup.setSaveFileID(true);
     QList<QPair<int, QString>> errors;
     backup.OnError = [&](TBackupFile &, int c, const QString &t) { errors.append({c, t}); };
-    const QString archive = failure == "archive" ? dir.filePath("missing/a.bck") : dir.filePath("folder.bck");
+    QString archive = failure == "archive" ? dir.filePath("missing/a.bck") : dir.filePath("folder.bck");
+    const bool refuse = failure.startsWith("refuse ");
+    if (refuse) {
+        QVERIFY(writeFile(dir.filePath("f"), randomBytes(100000, 3)));
+        archive = dir.filePath("a.bck");
+        QVERIFY(writeFile(archive, "earlier archive"));
+        backup.setMaxSize(40000);
+        backup.setTargetCheck([name = failure.mid(7)](const QString &file) {
+            return QFileInfo(file).fileName() == name ? "no " + name : QString();
+        });
+    }
     QVERIFY(!backup.Backup({dir.filePath("f")}, archive));
     QCOMPARE(errors, (QList<QPair<int, QString>>{{code, text}}));
     QCOMPARE(backup.lastError(), code);
     QVERIFY(!backup.busy());
     QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+    if (refuse) {
+        QCOMPARE(readFile(archive), QByteArray("earlier archive"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("a.002")));
+    }
     // The file-ID list's temporary file goes with the failed backup.
     QCOMPARE(QDir::temp().entryList({"FID*"}, QDir::Files).size(), 0);
 }
