@@ -15,7 +15,9 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace qm::cli {
 
@@ -51,7 +53,14 @@ void Print(const QString &text)
 
 void PrintBytes(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) || std::ferror(stdout))
+        throw CliError{ExitFailure, StandardOutputFailure(errno)};
+}
+
+QString StandardOutputFailure(int error)
+{
+    return QStringLiteral("Cannot write to standard output: %1. The output is incomplete.")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 int RunList(const QString &db, const QStringList &words)

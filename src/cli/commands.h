@@ -16,8 +16,11 @@ int RunReport(const QString &db, const QStringList &words);
 int RunBackup(const QString &db, const QStringList &words);
 int RunRestore(const QString &db, const QStringList &words);
 
-// Text to stdout as UTF-8.
+// Text to stdout as UTF-8. A failed write throws a CliError: a script
+// must not take a truncated listing for a whole one.
 void Print(const QString &text);
 void PrintBytes(const QByteArray &bytes);
+// The message for a failed write or flush of stdout, from errno.
+QString StandardOutputFailure(int error);
 
 } // namespace qm::cli

@@ -9,9 +9,13 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,8 +45,9 @@ const char *const kUsage =
     "A COUNT is its number as the catalogue shows it (C00000007, or 7) or its\n"
     "exact description.\n"
     "\n"
-    "Exit status: 0 success, 1 usage error, 2 data refused or problems found,\n"
-    "3 file or database failure. Messages go to stderr.\n";
+    "Exit status: 0 success, 1 usage error, 2 data refused (an output file of\n"
+    "the database folder too) or problems found, 3 file or database failure\n"
+    "(a failed write to stdout too). Messages go to stderr.\n";
 
 const QHash<QString, const char *> &CommandHelp()
 {
@@ -66,7 +71,10 @@ const QHash<QString, const char *> &CommandHelp()
          "                            [--field-delimiter ,|tab|#|@] [--text-delimiter '\"'|\"'\"|none]\n\n"
          "Writes the count as the editor's \"Export Data\" writes a file: UTF-8,\n"
          "every line ended by CR LF. Without -o (or with -o -) the text goes to\n"
-         "stdout. An existing file is replaced only once the new one is complete.\n"
+         "stdout. An existing file is replaced only once the new one is complete;\n"
+         "a device or pipe is written directly. A file of the database folder\n"
+         "(CCounts.DB, its journals, errorlog.txt), by any path or link, is\n"
+         "refused with exit status 2. A failed write, to stdout too, is status 3.\n"
          "Rows the import would refuse (a number out of range, a blank name, a\n"
          "link to a missing file...) are listed on stderr; then nothing is\n"
          "written and the exit status is 2.\n\n"
@@ -87,13 +95,17 @@ const QHash<QString, const char *> &CommandHelp()
         {QStringLiteral("report"),
          "Usage: quillmark-cli report COUNT -o FILE.pdf [--mode N] [--level N] [--paper a4|letter]\n\n"
          "Writes the printed count report as a PDF, with the summary of the mode\n"
-         "and level given (as for show). The paper is A4 unless --paper letter.\n"},
+         "and level given (as for show). The paper is A4 unless --paper letter.\n"
+         "FILE.pdf is written as export writes -o FILE: a file of the database\n"
+         "folder is refused (exit status 2), a device or pipe written directly.\n"},
         {QStringLiteral("backup"),
          "Usage: quillmark-cli backup ARCHIVE [--max-size BYTES]\n\n"
          "Backs the database folder up into ARCHIVE as the catalogue's \"Backup\"\n"
          "command does. An archive larger than the volume size continues in\n"
          "numbered files beside it (ARCHIVE.002, ...). The program may stay open:\n"
-         "its saves wait while the database file is read.\n\n"
+         "its saves wait while the database file is read. An archive or volume\n"
+         "that is a file of the database folder, by any path or link, is refused\n"
+         "with exit status 2.\n\n"
          "  --max-size BYTES   largest volume (default: the capacity of the target disk)\n"},
         {QStringLiteral("restore"),
          "Usage: quillmark-cli restore ARCHIVE [--into DIR]\n\n"
@@ -145,9 +157,36 @@ int Fail(int code, const QString &message)
     return code;
 }
 
-} // namespace
+// A closed stdout or stderr would be handed to the next file opened (the
+// report, a temporary file) and the tool's output would land in it: each is
+// held on /dev/null opened for reading, so that writes to it fail.
+void HoldClosedStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
 
-int main(int argc, char *argv[])
+// What stdout still buffers is written here: a failure is the command's
+// failure, whatever it returned.
+int CloseStandardOutput(int code)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    const bool failed = !flushed || std::ferror(stdout) || std::fclose(stdout) != 0;
+    if (!failed || code == ExitFailure)
+        return code;
+    return Fail(ExitFailure, StandardOutputFailure(flushed ? errno : error));
+}
+
+int Run(int argc, char *argv[])
 {
     QStringList words;
     for (int i = 1; i < argc; ++i)
@@ -214,4 +253,12 @@ int main(int argc, char *argv[])
     } catch (const std::exception &e) {
         return Fail(ExitFailure, QString::fromLocal8Bit(e.what()));
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    HoldClosedStandardDescriptors();
+    return CloseStandardOutput(Run(argc, argv));
 }

@@ -38,6 +38,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -65,10 +70,16 @@ QProcessEnvironment CliEnvironment()
     return env;
 }
 
-Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironment(), int timeoutMs = 120000)
+// stdoutTo: a file for the tool's stdout, or "closed" to start it without one.
+Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironment(), const QString &stdoutTo = {},
+           int timeoutMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (stdoutTo == QLatin1String("closed"))
+        p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    else if (!stdoutTo.isEmpty())
+        p.setStandardOutputFile(stdoutTo);
     p.start(CliPath(), args);
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -197,6 +208,10 @@ private slots:
     void usageAndFailures_data();
     void usageAndFailures();
     void reportWritesAPdf();
+    void outputTargetsOfTheDatabaseAreRefused_data();
+    void outputTargetsOfTheDatabaseAreRefused();
+    void devicesStayDevicesAndFailedWritesFail_data();
+    void devicesStayDevicesAndFailedWritesFail();
 
 private:
     QString folder() const { return m_fx->db().directory(); }
@@ -585,7 +600,7 @@ void TestCli::refusedRestoreChangesNothing()
         QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const QByteArray before = ReadBytes(db);
 
-    const Result r = Cli({"--db", dir.path(), "restore", archive}, CliEnvironment(), 30000);
+    const Result r = Cli({"--db", dir.path(), "restore", archive}, CliEnvironment(), {}, 30000);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(ReadBytes(db), before);
@@ -720,6 +735,139 @@ void TestCli::reportWritesAPdf()
     QVERIFY(body.contains(QStringLiteral("Quillmark - ") + ExtIdText(m_payrollExt) + QStringLiteral(":Payroll")));
     QVERIFY(body.contains(QStringLiteral("Employee master")));
     QVERIFY(body.contains(QString::number(kPayrollTotalAdjusted)));
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestCli::outputTargetsOfTheDatabaseAreRefused_data()
+{
+    QTest::addColumn<QStringList>("command"); // the target follows
+    QTest::addColumn<QString>("target");      // $DB: the database folder; $OUT: a folder beside it
+    QTest::addColumn<QString>("link");        // "symbolic" or "hard" to $DB/CCounts.DB, made at target
+    const QList<QPair<const char *, QStringList>> commands = {{"export", {"export", "Payroll", "-o"}},
+                                                              {"report", {"report", "Payroll", "-o"}},
+                                                              {"backup", {"backup"}}};
+    for (const auto &[name, command] : commands) {
+        const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s, %s", name, what) << command; };
+        row("database") << "$DB/CCounts.DB" << "";
+        row("relative path with ..") << "$REL/../$NAME/CCounts.DB" << "";
+        row("symbolic link") << "$OUT/link-" + QString::fromLatin1(name) << "symbolic";
+        row("hard link") << "$OUT/hard-" + QString::fromLatin1(name) << "hard";
+        row("journal") << "$DB/CCounts.DB-journal" << "";
+        row("error log") << "$DB/errorlog.txt" << "";
+    }
+    // A journal yet to come: by its name in another case, or by a link.
+    QTest::newRow("export, wal in other case") << commands[0].second << "$DB/ccounts.db-WAL" << "";
+    QTest::newRow("export, link to a journal to be") << commands[0].second << "$OUT/journal-link" << "journal";
+    // A second volume that is a link to the database is refused too, and
+    // the first is not kept.
+    QTest::newRow("backup, second volume a link") << QStringList{"backup", "--max-size", "16489"} << "$OUT/split.bck"
+                                                  << "volume";
+}
+
+void TestCli::outputTargetsOfTheDatabaseAreRefused()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, target);
+    QFETCH(QString, link);
+    const QString database = QDir(folder()).filePath(kDatabaseFileName);
+    target.replace("$DB", folder())
+        .replace("$OUT", m_out.path())
+        .replace("$REL", QDir::current().relativeFilePath(folder()))
+        .replace("$NAME", QFileInfo(folder()).fileName());
+    if (link == "symbolic")
+        QVERIFY(QFile::link(database, target));
+    else if (link == "hard")
+        QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(target).constData()), 0);
+    else if (link == "journal")
+        QVERIFY(QFile::link(database + "-journal", target));
+    else if (link == "volume")
+        QVERIFY(QFile::link(database, m_out.filePath("split.002")));
+    const QByteArray before = FileBytes(database);
+    QVERIFY(!before.isEmpty());
+    const QStringList files = QDir(folder()).entryList(QDir::Files);
+
+    const Result r = Cli(withDb(command + QStringList{target}));
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral(" of the database in ")) || r.err.contains("into the database folder itself"),
+             qPrintable(r.err));
+    QCOMPARE(FileBytes(database), before);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), files);
+    if (link == "volume") {
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(QFile::remove(m_out.filePath("split.002")));
+    } else if (!link.isEmpty()) {
+        QVERIFY(QFile::remove(target));
+    }
+}
+
+void TestCli::devicesStayDevicesAndFailedWritesFail_data()
+{
+    // Copies of /dev/null ($NULL) and /dev/full ($FULL), so that a fault
+    // replaces a copy, never the machine's device; $FIFO is a named pipe.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("stdoutTo"); // "", "$FULL" or "closed"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("export to a device") << QStringList{"export", "Payroll", "-o", "$NULL"} << "" << 0 << "";
+    QTest::newRow("report to a device") << QStringList{"report", "Payroll", "-o", "$NULL"} << "" << 0 << "";
+    QTest::newRow("backup to a device") << QStringList{"backup", "$NULL"} << "" << 0 << "";
+    QTest::newRow("export to a pipe") << QStringList{"export", "Payroll", "-o", "$FIFO"} << "" << 0 << "";
+    QTest::newRow("export to a full device") << QStringList{"export", "Payroll", "-o", "$FULL"} << "" << 3 << "full-device";
+    QTest::newRow("report to a full device") << QStringList{"report", "Payroll", "-o", "$FULL"} << "" << 3 << "full-device";
+    QTest::newRow("backup to a full device") << QStringList{"backup", "$FULL"} << "" << 3 << "full-device";
+    QTest::newRow("export, stdout full") << QStringList{"export", "Payroll"} << "$FULL" << 3
+                                         << "Cannot write to standard output";
+    QTest::newRow("list, stdout full") << QStringList{"list"} << "$FULL" << 3 << "Cannot write to standard output";
+    QTest::newRow("show, stdout closed") << QStringList{"show", "Payroll"} << "closed" << 3
+                                         << "Cannot write to standard output";
+    QTest::newRow("help, stdout closed") << QStringList{"--help"} << "closed" << 3 << "Cannot write to standard output";
+}
+
+void TestCli::devicesStayDevicesAndFailedWritesFail()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, stdoutTo);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString null = m_out.filePath(QStringLiteral("null-device"));
+    const QString full = m_out.filePath(QStringLiteral("full-device"));
+    const QString fifo = m_out.filePath(QStringLiteral("pipe"));
+    for (const QString &path : {null, full, fifo})
+        QFile::remove(path);
+    if (::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0
+        || ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("mknod is not allowed here (it needs root)");
+    int reader = -1;
+    if (args.contains("$FIFO")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+        // Open for reading first, so the tool's open does not wait; the
+        // export is smaller than the pipe's buffer.
+        reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    }
+    args.replaceInStrings("$NULL", null).replaceInStrings("$FULL", full).replaceInStrings("$FIFO", fifo);
+
+    const Result r = Cli(withDb(args), CliEnvironment(), stdoutTo == "$FULL" ? full : stdoutTo);
+    QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1: %2").arg(r.code).arg(r.err)));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    struct stat st {};
+    for (const QString &device : {null, full}) {
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &st), 0);
+        QVERIFY2(S_ISCHR(st.st_mode), qPrintable(device));
+    }
+    if (reader >= 0) {
+        char head[9] = {};
+        const ssize_t n = ::read(reader, head, 8);
+        ::close(reader);
+        QCOMPARE(QByteArray(head, int(qMax<ssize_t>(n, 0))), QByteArray("\"COUNT\","));
+        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
 }
 
 QTEST_MAIN(TestCli)
