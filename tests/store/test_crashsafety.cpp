@@ -282,7 +282,7 @@ void TestCrashSafety::concurrentWritersKeepEveryCount()
         for (const QString &text : {QStringLiteral("A"), QStringLiteral("B")}) {
             QStringList renamed = lines;
             renamed[0].replace(QStringLiteral("\"COUNT\",\""), QStringLiteral("\"COUNT\",\"Import %1 ").arg(text));
-            WriteInterchangeFile(m_work.filePath(QStringLiteral("import-%1.txt").arg(text)), renamed);
+            WriteInterchangeFile(m_work.filePath(QStringLiteral("import-%1.txt").arg(text)), renamed, QString());
         }
     }
     const QString child = BinPath(QStringLiteral("crash_child"));
