@@ -51,21 +51,22 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-void appendSubtree(QList<WalkNode> &nodes, const QTreeWidgetItem *item, int depth)
+void appendSubtree(QList<WalkNode> &nodes, const QTreeWidgetItem *root, int depth)
 {
-    const TTreeNode *node = TDBTreeView::NodeOf(const_cast<QTreeWidgetItem *>(item));
-    if (!node || node->info.uncommitted)
-        return;
-    WalkNode w;
-    w.type = node->info.type;
-    w.changeType = node->info.type2;
-    w.value = node->info.value;
-    w.description = node->info.name;
-    w.depth = depth;
-    w.hasChildren = item->childCount() > 0;
-    nodes.append(std::move(w));
-    for (int i = 0; i < item->childCount(); ++i)
-        appendSubtree(nodes, item->child(i), depth + 1);
+    TDBTreeView::WalkSubtree(const_cast<QTreeWidgetItem *>(root), depth, [&nodes](QTreeWidgetItem *item, int d) {
+        const TTreeNode *node = TDBTreeView::NodeOf(item);
+        if (!node || node->info.uncommitted)
+            return false;
+        WalkNode w;
+        w.type = node->info.type;
+        w.changeType = node->info.type2;
+        w.value = node->info.value;
+        w.description = node->info.name;
+        w.depth = d;
+        w.hasChildren = item->childCount() > 0;
+        nodes.append(std::move(w));
+        return true;
+    });
 }
 
 int depthOf(const QTreeWidgetItem *item)

@@ -36,6 +36,7 @@ struct Node
 {
     Row row;
     qint64 value = 0;
+    qint64 rippled = 0; // item values of runs under this node and its subtree
     Node *parent = nullptr;
     std::vector<Node *> children;
 };
@@ -109,18 +110,29 @@ public:
             for (; i < items.size() && (!m_hierarchical || items[i].parentKey == runParent); ++i)
                 if (Node *node = addItem(items[i], parent))
                     sum += node->value;
-            for (Node *n = parent; n; n = n->parent)
-                n->value += sum;
+            if (parent)
+                parent->rippled += sum;
         }
+        rippleUp();
     }
 
     QList<CountTreeNode> walk()
     {
         QList<CountTreeNode> out;
         out.reserve(qsizetype(m_nodes.size()));
-        sortSiblings(m_topLevel);
-        for (Node *node : m_topLevel)
-            append(out, node, 0);
+        sortSiblings();
+        // Pre-order with a stack of its own: a hierarchy from damaged data
+        // may be deeper than the call stack.
+        std::vector<std::pair<const Node *, int>> pending;
+        for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it)
+            pending.emplace_back(*it, 0);
+        while (!pending.empty()) {
+            const auto [node, depth] = pending.back();
+            pending.pop_back();
+            append(out, node, depth);
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                pending.emplace_back(*it, depth + 1);
+        }
         return out;
     }
 
@@ -145,26 +157,36 @@ private:
         return k == 0 ? nullptr : m_index.value(k);
     }
 
+    // Adds a parent row under its owner, adding first the owners not yet in
+    // the tree, top-most first. An owner chain that comes back to a row of
+    // the chain ends at the top level instead of going round for ever.
     Node *addParent(const Row &row)
     {
         const qint64 k = keyValue(row.key);
         if (k != 0)
             if (Node *existing = m_index.value(k))
                 return existing;
-        Node *parent = nullptr;
-        if (!isTopLevelKey(row.parentKey)) {
-            parent = findNode(row.parentKey);
-            const qint64 pk = keyValue(row.parentKey);
+        std::vector<const Row *> chain{&row};
+        QSet<qint64> inChain;
+        Node *owner = nullptr;
+        for (;;) {
+            const Row &current = *chain.back();
+            if (isTopLevelKey(current.parentKey))
+                break;
+            owner = findNode(current.parentKey);
+            if (owner)
+                break;
+            const qint64 pk = keyValue(current.parentKey);
+            inChain.insert(keyValue(current.key));
             const auto it = m_parentRowOfKey.constFind(pk);
-            // An owner chain that comes back to a parent being added goes
-            // to the top level instead of round for ever.
-            m_inProgress.insert(k);
-            if (!parent && it != m_parentRowOfKey.constEnd() && !m_inProgress.contains(pk))
-                parent = addParent((*m_parents)[size_t(*it)]);
-            m_inProgress.remove(k);
+            if (it == m_parentRowOfKey.constEnd() || inChain.contains(pk))
+                break;
+            chain.push_back(&(*m_parents)[size_t(*it)]);
         }
         // A parent row always shows its own value.
-        return newNode(row, roundValue(row.val), parent);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            owner = newNode(**it, roundValue((*it)->val), owner);
+        return owner;
     }
 
     Node *parentForItem(const Row &row)
@@ -193,21 +215,38 @@ private:
                + QLatin1Char('}');
     }
 
-    static void sortSiblings(std::vector<Node *> &nodes)
+    static void sortNodes(std::vector<Node *> &nodes)
     {
-        if (nodes.size() > 1) {
-            const QCollator &collator = TextCollator();
-            std::vector<std::pair<QCollatorSortKey, Node *>> keyed;
-            keyed.reserve(nodes.size());
-            for (Node *node : nodes)
-                keyed.emplace_back(collator.sortKey(nodeText(node)), node);
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-            for (size_t i = 0; i < nodes.size(); ++i)
-                nodes[i] = keyed[i].second;
-        }
+        if (nodes.size() < 2)
+            return;
+        const QCollator &collator = TextCollator();
+        std::vector<std::pair<QCollatorSortKey, Node *>> keyed;
+        keyed.reserve(nodes.size());
         for (Node *node : nodes)
-            sortSiblings(node->children);
+            keyed.emplace_back(collator.sortKey(nodeText(node)), node);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i] = keyed[i].second;
+    }
+
+    void sortSiblings()
+    {
+        sortNodes(m_topLevel);
+        for (const auto &node : m_nodes)
+            sortNodes(node->children);
+    }
+
+    // Every node was made after its parent: walked backwards, a subtree's
+    // sums are complete before they reach its root.
+    void rippleUp()
+    {
+        for (auto it = m_nodes.rbegin(); it != m_nodes.rend(); ++it) {
+            Node *node = it->get();
+            node->value += node->rippled;
+            if (node->parent)
+                node->parent->rippled += node->rippled;
+        }
     }
 
     static void append(QList<CountTreeNode> &out, const Node *node, int depth)
@@ -222,15 +261,12 @@ private:
         n.value = node->value;
         n.hasChildren = !node->children.empty();
         out.append(std::move(n));
-        for (const Node *child : node->children)
-            append(out, child, depth + 1);
     }
 
     bool m_hierarchical;
     const std::vector<Row> *m_parents = nullptr;
     QHash<qint64, int> m_parentRowOfKey;
     QHash<qint64, Node *> m_index;
-    QSet<qint64> m_inProgress;
     std::vector<std::unique_ptr<Node>> m_nodes;
     std::vector<Node *> m_topLevel;
 };

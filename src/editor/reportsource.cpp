@@ -20,23 +20,24 @@ namespace qm {
 
 namespace {
 
-void AppendSubtree(QList<report::ReportNode> &nodes, QTreeWidgetItem *item, int depth)
+void AppendSubtree(QList<report::ReportNode> &nodes, QTreeWidgetItem *root)
 {
-    const TTreeNode *node = TDBTreeView::NodeOf(item);
-    // A row still being inserted is no item of the count yet.
-    if (!node || node->info.uncommitted)
-        return;
-    report::ReportNode out;
-    out.tag = node->info.key.toLongLong();
-    out.depth = depth;
-    out.description = node->info.name;
-    out.type = node->info.type;
-    out.changeType = node->info.type2;
-    out.complexity = node->info.type3;
-    out.value = node->info.value;
-    nodes.append(std::move(out));
-    for (int i = 0; i < item->childCount(); ++i)
-        AppendSubtree(nodes, item->child(i), depth + 1);
+    TDBTreeView::WalkSubtree(root, 0, [&nodes](QTreeWidgetItem *item, int depth) {
+        const TTreeNode *node = TDBTreeView::NodeOf(item);
+        // A row still being inserted is no item of the count yet.
+        if (!node || node->info.uncommitted)
+            return false;
+        report::ReportNode out;
+        out.tag = node->info.key.toLongLong();
+        out.depth = depth;
+        out.description = node->info.name;
+        out.type = node->info.type;
+        out.changeType = node->info.type2;
+        out.complexity = node->info.type3;
+        out.value = node->info.value;
+        nodes.append(std::move(out));
+        return true;
+    });
 }
 
 QList<report::ReportNode> TreeNodes(TDBTreeView *tree)
@@ -45,7 +46,7 @@ QList<report::ReportNode> TreeNodes(TDBTreeView *tree)
     if (!tree)
         return nodes;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        AppendSubtree(nodes, tree->topLevelItem(i), 0);
+        AppendSubtree(nodes, tree->topLevelItem(i));
     return nodes;
 }
 

@@ -155,6 +155,12 @@ public:
     QString ActiveId() const;
     TTreeNode *SelectedNode() const;
     static TTreeNode *NodeOf(QTreeWidgetItem *item);
+    // Visits root and its subtree in pre-order, children in their order,
+    // with each item's depth counted from depth at root. Where visit returns
+    // false the item's subtree is left out. Iterative: a hierarchy from
+    // damaged data may be deeper than the call stack.
+    static void WalkSubtree(QTreeWidgetItem *root, int depth,
+                            const std::function<bool(QTreeWidgetItem *, int)> &visit);
     // The node now shown in bold, and the placeholder of a row being inserted.
     TTreeNode *BoldNode() const { return m_bold; }
     TTreeNode *UncommittedNode() const { return m_placeholder; }

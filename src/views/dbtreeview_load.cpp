@@ -44,10 +44,13 @@ QString SharedLetter(const QString &text)
     return first < 128 ? letters[first] : text.left(1);
 }
 
-// Sorts sibling lists of nodes not yet in the view by their texts, using
+// Sorts one list of sibling nodes not yet in the view by their texts, using
 // collation keys so that each text is collated once, unless already in order.
-void sortDetached(QList<QTreeWidgetItem *> &items)
+// True when the order changed.
+bool sortSiblingList(QList<QTreeWidgetItem *> &items)
 {
+    if (items.size() < 2)
+        return false;
     const QCollator &collator = TextCollator();
     // Node texts are made on each request: once per node here.
     std::vector<QString> texts;
@@ -58,22 +61,37 @@ void sortDetached(QList<QTreeWidgetItem *> &items)
     // comparison a node, where sorting costs a key and several comparisons.
     const bool ordered = std::is_sorted(texts.cbegin(), texts.cend(),
                                         [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    if (!ordered) {
-        std::vector<std::pair<QCollatorSortKey, QTreeWidgetItem *>> keyed;
-        keyed.reserve(size_t(items.size()));
-        for (qsizetype i = 0; i < items.size(); ++i)
-            keyed.emplace_back(collator.sortKey(texts[size_t(i)]), items[i]);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items[i] = keyed[size_t(i)].second;
-    }
-    for (QTreeWidgetItem *item : items) {
-        if (item->childCount() == 0)
-            continue;
-        QList<QTreeWidgetItem *> children = item->takeChildren();
-        sortDetached(children);
-        item->addChildren(children);
+    if (ordered)
+        return false;
+    std::vector<std::pair<QCollatorSortKey, QTreeWidgetItem *>> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.emplace_back(collator.sortKey(texts[size_t(i)]), items[i]);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i] = keyed[size_t(i)].second;
+    return true;
+}
+
+// Sorts the lists and every list below them. With a list of its own of the
+// nodes still to sort: a hierarchy from damaged data may be deeper than the
+// call stack.
+void sortDetached(QList<QTreeWidgetItem *> &items)
+{
+    sortSiblingList(items);
+    std::vector<QTreeWidgetItem *> pending(items.cbegin(), items.cend());
+    while (!pending.empty()) {
+        QTreeWidgetItem *item = pending.back();
+        pending.pop_back();
+        QList<QTreeWidgetItem *> children;
+        for (int c = 0; c < item->childCount(); ++c)
+            children.append(item->child(c));
+        // Putting children back walks their subtrees: only when reordered.
+        if (sortSiblingList(children)) {
+            item->takeChildren();
+            item->addChildren(children);
+        }
+        pending.insert(pending.end(), children.cbegin(), children.cend());
     }
 }
 
@@ -257,29 +275,41 @@ TTreeNode *TDBTreeView::AddParent(LoadContext &ctx, const SourceRow &row)
         if (TTreeNode *existing = m_index.value(k))
             return existing;
 
+    // The row and the owners it needs that are not in the tree yet, upwards;
+    // followed with a list of their own, as an owner chain from damaged data
+    // may be deeper than the call stack. A chain that comes back to one of
+    // its rows would never end: its last row goes to the top level instead.
+    std::vector<const SourceRow *> chain{&row};
+    QSet<qint64> inChain;
     TTreeNode *parent = nullptr;
-    if (!isTopLevelKey(row.parentKey)) {
-        parent = FindNodeById(row.parentKey);
-        const qint64 pk = keyValue(row.parentKey);
+    for (;;) {
+        const SourceRow &current = *chain.back();
+        if (isTopLevelKey(current.parentKey))
+            break;
+        parent = FindNodeById(current.parentKey);
+        if (parent)
+            break;
+        const qint64 pk = keyValue(current.parentKey);
+        inChain.insert(keyValue(current.key));
         const auto it = ctx.parentRowOfKey.constFind(pk);
-        // An owner chain that comes back to a parent already being added
-        // would never end: that parent goes to the top level instead.
-        ctx.parentsInProgress.insert(k);
-        if (!parent && it != ctx.parentRowOfKey.constEnd() && !ctx.parentsInProgress.contains(pk))
-            parent = AddParent(ctx, ctx.parentRows[size_t(*it)]);
-        ctx.parentsInProgress.remove(k);
+        if (it == ctx.parentRowOfKey.constEnd() || inChain.contains(pk))
+            break;
+        chain.push_back(&ctx.parentRows[size_t(*it)]);
     }
 
-    TTreeNode *node = createNode(parentInfo(row));
-    if (parent)
-        parent->addChild(node);
-    else
-        ctx.topLevel.append(node);
-    // A group opens even while empty, so that what is put into it shows.
-    ctx.branches.push_back(node);
-    indexNode(node);
-    advanceNotify();
-    return node;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        TTreeNode *node = createNode(parentInfo(**it));
+        if (parent)
+            parent->addChild(node);
+        else
+            ctx.topLevel.append(node);
+        // A group opens even while empty, so that what is put into it shows.
+        ctx.branches.push_back(node);
+        indexNode(node);
+        advanceNotify();
+        parent = node;
+    }
+    return parent;
 }
 
 TTreeNode *TDBTreeView::FindParentForItem(LoadContext &ctx, const SourceRow &row)

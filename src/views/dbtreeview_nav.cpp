@@ -7,6 +7,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
@@ -15,6 +16,22 @@ void TDBTreeView::SortAll()
     // The model's sort keeps expanded nodes expanded; nodes compare through
     // TTreeNode::operator<.
     sortItems(0, Qt::AscendingOrder);
+}
+
+void TDBTreeView::WalkSubtree(QTreeWidgetItem *root, int depth,
+                              const std::function<bool(QTreeWidgetItem *, int)> &visit)
+{
+    if (!root)
+        return;
+    std::vector<std::pair<QTreeWidgetItem *, int>> pending{{root, depth}};
+    while (!pending.empty()) {
+        const auto [item, d] = pending.back();
+        pending.pop_back();
+        if (!visit(item, d))
+            continue;
+        for (int c = item->childCount() - 1; c >= 0; --c)
+            pending.emplace_back(item->child(c), d + 1);
+    }
 }
 
 int TDBTreeView::depthOf(const QTreeWidgetItem *item)
@@ -135,11 +152,31 @@ void TDBTreeView::CollapseOneLevel(TTreeNode *node)
 // up to date on every later insertion and removal.
 void TDBTreeView::openBranches(const std::vector<QTreeWidgetItem *> &branches)
 {
+    // The view lays open rows out by recursing once per open level: a tree
+    // from damaged data opened to its full depth would overflow the stack.
+    // No count made in the editor comes near this many levels.
+    constexpr int kMaxOpenDepth = 1000;
     // With a layout pending, opening a node only records it; otherwise each
     // would lay out the rows below it at once.
     scheduleDelayedItemsLayout();
-    for (QTreeWidgetItem *branch : branches)
-        branch->setExpanded(true);
+    // Each node's depth is found once, from its nearest ancestor known.
+    QHash<const QTreeWidgetItem *, int> depths;
+    std::vector<const QTreeWidgetItem *> unknown;
+    for (QTreeWidgetItem *branch : branches) {
+        int depth = -1;
+        unknown.clear();
+        for (const QTreeWidgetItem *p = branch; p; p = p->parent()) {
+            if (const auto it = depths.constFind(p); it != depths.constEnd()) {
+                depth = *it;
+                break;
+            }
+            unknown.push_back(p);
+        }
+        for (auto it = unknown.rbegin(); it != unknown.rend(); ++it)
+            depths.insert(*it, ++depth);
+        if (depths.value(branch) < kMaxOpenDepth)
+            branch->setExpanded(true);
+    }
 }
 
 void TDBTreeView::ExpandAll()

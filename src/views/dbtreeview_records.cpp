@@ -302,18 +302,6 @@ void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
         sortChildrenOf(FindNodeById(newParentKey));
 }
 
-namespace {
-
-void collectExpanded(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &expanded)
-{
-    if (item->isExpanded())
-        expanded.append(item);
-    for (int c = 0; c < item->childCount(); ++c)
-        collectExpanded(item->child(c), expanded);
-}
-
-} // namespace
-
 void TDBTreeView::MoveNode(TTreeNode *node, TTreeNode *target, bool intoTarget)
 {
     if (!node || !target || node == target)
@@ -323,7 +311,11 @@ void TDBTreeView::MoveNode(TTreeNode *node, TTreeNode *target, bool intoTarget)
     const bool wasCurrent = currentItem() == node;
     // Taking a subtree out of the view forgets which of its nodes were open.
     QList<QTreeWidgetItem *> expanded;
-    collectExpanded(node, expanded);
+    WalkSubtree(node, 0, [&expanded](QTreeWidgetItem *item, int) {
+        if (item->isExpanded())
+            expanded.append(item);
+        return true;
+    });
 
     if (QTreeWidgetItem *p = node->parent())
         p->removeChild(node);

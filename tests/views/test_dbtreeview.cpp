@@ -43,6 +43,8 @@ private slots:
     void catalogueShowsStoredValues();
     void systemFilterBringsInForeignAncestors();
     void ownerLoopsStillBuild();
+    void deepOwnerChainsBuild_data();
+    void deepOwnerChainsBuild();
     void notifyFiresByCount_data();
     void notifyFiresByCount();
     void sortIsLocaleAwareAndCaseSensitive();
@@ -357,6 +359,40 @@ void TestDBTreeView::ownerLoopsStillBuild()
     QCOMPARE(parentOf(3), 0);
     // One of the pair hangs under the other, which stands at the top.
     QVERIFY((parentOf(1) == 2 && parentOf(2) == 0) || (parentOf(2) == 1 && parentOf(1) == 0));
+}
+
+void TestDBTreeView::deepOwnerChainsBuild_data()
+{
+    QTest::addColumn<bool>("ownersFirst");
+    QTest::newRow("owners first") << true;
+    QTest::newRow("owners last") << false;
+}
+
+// A chain of groups as deep as damaged data may make it builds, sorted, with
+// the item's value rippled to the top.
+void TestDBTreeView::deepOwnerChainsBuild()
+{
+    QFETCH(bool, ownersFirst);
+    configureTransactions();
+    constexpr int kDepth = 50000;
+    {
+        Transaction tx(*m_db);
+        for (int tag = 1; tag <= kDepth; ++tag)
+            InsertTrans(*m_db,
+                        {kCount, tag, QString::number(tag), 0, "G", "A",
+                         ownersFirst ? tag - 1 : (tag == kDepth ? 0 : tag + 1)},
+                        "Trans");
+        InsertTrans(*m_db, {kCount, kDepth + 1, "Leaf", 4, "I", "A", ownersFirst ? kDepth : 1}, "Trans");
+        tx.commit();
+    }
+    m_tree->LoadTree();
+    QCOMPARE(m_tree->IndexedKeyCount(), kDepth + 1);
+    QCOMPARE(m_tree->topLevelItemCount(), 1);
+    QCOMPARE(TDBTreeView::NodeOf(m_tree->topLevelItem(0))->info.value, 4);
+    int depth = 0;
+    for (QTreeWidgetItem *p = m_tree->FindNodeById(QString::number(kDepth + 1)); p->parent(); p = p->parent())
+        ++depth;
+    QCOMPARE(depth, kDepth);
 }
 
 void TestDBTreeView::notifyFiresByCount_data()
