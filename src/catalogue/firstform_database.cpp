@@ -3,6 +3,7 @@
 
 #include "catalogue/firstform.h"
 
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/datamodule.h"
@@ -25,6 +26,13 @@ void TFirstForm::ChangeDatabaseLocation()
     const QString chosen = locator.SelectExistingDatabase();
     if (chosen.isEmpty())
         return;
+    try {
+        DataModule::VerifyDatabase(chosen);
+    } catch (const StoreError &e) {
+        // The database in use stays open.
+        m_dialogs.error(e.message());
+        return;
+    }
     {
         WaitCursor wait;
         // Reconnecting closes every cursor of the old database.

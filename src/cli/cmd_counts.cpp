@@ -286,18 +286,24 @@ int RunShow(const QString &db, const QStringList &words)
 int RunCheck(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("check"), words, {{QStringLiteral("--json")}, {}, 0, 0});
-    Session session(DatabaseFolder(db));
+    // The check reads a damaged database too: reporting it is its purpose.
+    Session session(DatabaseFolder(db), 30000, Session::Schema::MayBeDamaged);
     CheckResult result;
+    QHash<int, CountRow> counts;
     try {
         result = CheckDatabase(session.db());
+        if (session.schemaProblems().isEmpty())
+            for (const CountRow &c : session.Counts())
+                counts.insert(c.id, c);
     } catch (const AppError &e) {
         ThrowStoreFailure(QStringLiteral("The check could not read the database"), e.message());
     }
-    QHash<int, CountRow> counts;
-    for (const CountRow &c : session.Counts())
-        counts.insert(c.id, c);
     const auto countText = [&counts](int id) {
-        return id == 0 ? QString() : ExtIdText(counts.value(id).extId);
+        if (id == 0)
+            return QString();
+        // A count without its number is named by its row.
+        const qint64 extId = counts.value(id).extId;
+        return extId > 0 ? ExtIdText(extId) : QStringLiteral("Id %1").arg(id);
     };
     if (args.has(QStringLiteral("--json"))) {
         QJsonArray problems;

@@ -92,7 +92,7 @@ void RefuseDatabaseTarget(const QString &path, const QString &folder)
         throw CliError{ExitRefused, problem + QStringLiteral("\nNothing was written.")};
 }
 
-Session::Session(const QString &folder, int busyMilliseconds)
+Session::Session(const QString &folder, int busyMilliseconds, Schema schema)
     : m_folder(folder),
       m_db(QStringLiteral("QMCLI")),
       m_ui(std::make_unique<Ui>()),
@@ -104,6 +104,18 @@ Session::Session(const QString &folder, int busyMilliseconds)
         m_db.open(folder);
         m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMilliseconds));
         m_db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        m_schemaProblems = SchemaProblems(m_db);
+    } catch (const AppError &e) {
+        ThrowStoreFailure(QStringLiteral("Cannot open the database in %1").arg(folder), e.message());
+    }
+    if (!m_schemaProblems.isEmpty()) {
+        if (schema == Schema::MustBeSound)
+            throw CliError{ExitFailure, DamagedDatabaseMessage(QDir::toNativeSeparators(m_db.filePath()),
+                                                               m_schemaProblems)};
+        // Nothing is written to a damaged database, indexes included.
+        return;
+    }
+    try {
         try {
             UpdateIndexes(m_db);
         } catch (const StoreError &) {

@@ -52,15 +52,22 @@ void RefuseDatabaseTarget(const QString &path, const QString &folder);
 class Session
 {
 public:
-    // Opens the folder's database. Writing commands wait this long for a
-    // database another process is writing.
-    explicit Session(const QString &folder, int busyMilliseconds = 30000);
+    // Whether a database whose tables are damaged is opened: only the check,
+    // which reports what is wrong, reads one.
+    enum class Schema { MustBeSound, MayBeDamaged };
+
+    // Opens the folder's database, refusing a damaged one unless told.
+    // Writing commands wait this long for a database another process is
+    // writing.
+    explicit Session(const QString &folder, int busyMilliseconds = 30000, Schema schema = Schema::MustBeSound);
     ~Session();
 
     Database &db() { return m_db; }
     AppState &state() { return m_state; }
     WorkingCopy &workingCopy() { return m_workingCopy; }
     QString folder() const { return m_folder; }
+    // What is wrong with the tables; empty for a sound database.
+    const QStringList &schemaProblems() const { return m_schemaProblems; }
 
     QList<CountRow> Counts();
     // By number ("C00000007" or 7) or by exact description. Throws a
@@ -77,6 +84,7 @@ public:
 private:
     class Ui;
     QString m_folder;
+    QStringList m_schemaProblems;
     Database m_db;
     AppState m_state;
     std::unique_ptr<Ui> m_ui;

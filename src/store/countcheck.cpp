@@ -3,10 +3,13 @@
 #include "counting/codes.h"
 #include "counting/rules.h"
 #include "store/database.h"
+#include "store/schema.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -15,11 +18,57 @@ namespace {
 
 struct CountRow
 {
+    qint64 extId = 0;
+    int parent = 0;
     Characteristics vaf{};
     double oldVaf = 0.0;
     qint64 storedTotal = 0;
     ChangeSums sums;
 };
+
+// The cycles of a map from each key to the next (an owner, a count derived
+// from), each once, starting at its lowest key and following the map. Every
+// key is visited once, however long the chains.
+template <typename Key>
+QList<QList<Key>> Cycles(const QHash<Key, Key> &next, const QList<Key> &keys)
+{
+    enum State : char { Unseen, OnPath, Done };
+    QHash<Key, State> state;
+    QList<QList<Key>> cycles;
+    for (const Key &start : keys) {
+        QList<Key> path;
+        Key key = start;
+        while (next.contains(key) && state.value(key, Unseen) == Unseen) {
+            state.insert(key, OnPath);
+            path.append(key);
+            key = next.value(key);
+        }
+        if (state.value(key, Unseen) == OnPath) {
+            QList<Key> cycle = path.mid(path.indexOf(key));
+            const auto lowest = std::min_element(cycle.begin(), cycle.end());
+            std::rotate(cycle.begin(), lowest, cycle.end());
+            cycles.append(cycle);
+        }
+        for (const Key &k : std::as_const(path))
+            state.insert(k, Done);
+    }
+    return cycles;
+}
+
+// The bounds the program keeps where values enter: a tag is a positive
+// int; the counts of DETs and RETs are those the import accepts, the
+// editor's being narrower.
+constexpr qint64 kMaxTag = 2147483647;
+constexpr qint64 kMaxDets = 9999;
+constexpr qint64 kMaxRets = 999;
+const QStringList kChangeTypes = {code::ChangeAdded, code::ChangeModified, code::ChangeDeleted, code::ChangeNone};
+
+bool IsValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
 
 class Checker
 {
@@ -31,10 +80,17 @@ public:
         integrity();
         if (!m_result.integrityOk)
             return m_result; // the tables cannot be trusted to answer
+        for (const QString &problem : SchemaProblems(m_db))
+            add(0, QStringLiteral("Tables: ") + problem);
+        if (!m_result.problems.isEmpty())
+            return m_result; // the rows cannot be read as the program reads them
         readCounts();
+        derivations();
         orphanRows();
         duplicateTags();
         owners();
+        ownerCycles();
+        storedValues();
         links();
         transactions();
         files();
@@ -62,24 +118,88 @@ private:
         QStringList columns;
         for (int i = 1; i <= CharacteristicCount; ++i)
             columns << QStringLiteral("VAF_%1").arg(i);
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT Id, Old_VAF, FP_Val, Copy_Count_Id, %1 FROM CCounts ORDER BY Id")
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT Id, Old_VAF, FP_Val, Copy_Count_Id, Ext_Id, Type, Status, "
+                                               "Description, %1 FROM CCounts ORDER BY Id")
                                     .arg(columns.join(QStringLiteral(", "))));
-        QList<std::pair<int, int>> parents;
+        constexpr int kFirstVaf = 8;
+        QHash<QString, int> byName;
+        QHash<qint64, int> byNumber;
         while (q.next()) {
             CountRow row;
+            const int id = q.value(0).toInt();
             row.oldVaf = q.value(1).toDouble();
             row.storedTotal = q.value(2).toLongLong();
-            for (int i = 0; i < CharacteristicCount; ++i)
-                row.vaf[size_t(i)] = q.value(4 + i).toInt();
-            const int id = q.value(0).toInt();
+            row.parent = q.value(3).toInt();
+            row.extId = q.value(4).toLongLong();
+            for (int i = 0; i < CharacteristicCount; ++i) {
+                row.vaf[size_t(i)] = q.value(kFirstVaf + i).toInt();
+                if (row.vaf[size_t(i)] < 0 || row.vaf[size_t(i)] > 5)
+                    add(id, QStringLiteral("characteristic VAF_%1 is %2, outside 0 to 5")
+                                .arg(i + 1)
+                                .arg(q.value(kFirstVaf + i).toString()));
+            }
+            // The factor of fourteen characteristics of 0 to 5, at most a
+            // rounding away from its ends.
+            if (!(row.oldVaf > 0.65 - 1e-9 && row.oldVaf < 1.35 + 1e-9))
+                add(id, QStringLiteral("Old_VAF is %1, outside 0.65 to 1.35").arg(q.value(1).toString()));
+            if (row.extId <= 0)
+                add(id, QStringLiteral("has no count number (Ext_Id)"));
+            else if (const auto it = byNumber.constFind(row.extId); it != byNumber.constEnd())
+                add(id, QStringLiteral("has the same count number as the count of Id %1").arg(*it));
+            else
+                byNumber.insert(row.extId, id);
+            checkCode(id, QStringLiteral("count type"), q.value(5).toString(), {code::CountBase, code::CountEnhancement});
+            checkCode(id, QStringLiteral("status"), q.value(6).toString(),
+                      {code::StatusUpdatable, code::StatusReadOnly});
+            const QString name = q.value(7).toString();
+            if (const auto it = byName.constFind(name); it != byName.constEnd())
+                add(id, QStringLiteral("has the same name as %1: \"%2\"").arg(countText(*it), name));
+            else
+                byName.insert(name, id);
             m_counts.insert(id, row);
             m_order.append(id);
-            parents.append({id, q.value(3).toInt()});
         }
         m_result.countsChecked = int(m_order.size());
-        for (const auto &[id, parent] : parents)
-            if (parent != 0 && !m_counts.contains(parent))
+    }
+
+    QString countText(int id) const
+    {
+        const auto it = m_counts.constFind(id);
+        return it != m_counts.constEnd() && it->extId > 0 ? ExtIdText(it->extId)
+                                                          : QStringLiteral("the count of Id %1").arg(id);
+    }
+
+    void checkCode(int id, const QString &what, const QString &value, const QStringList &allowed)
+    {
+        if (!allowed.contains(value.trimmed()))
+            add(id, QStringLiteral("%1 \"%2\" is none of %3").arg(what, value, allowed.join(QStringLiteral(", "))));
+    }
+
+    // Each count's chain of counts it derives from ends at a base count;
+    // a cycle is reported once, on its count with the lowest Id.
+    void derivations()
+    {
+        QHash<qint64, qint64> parents;
+        QList<qint64> ids;
+        for (int id : std::as_const(m_order)) {
+            ids.append(id);
+            const int parent = m_counts[id].parent;
+            if (parent == 0)
+                continue;
+            if (parent == id)
+                add(id, QStringLiteral("is derived from itself"));
+            else if (!m_counts.contains(parent))
                 add(id, QStringLiteral("derived from count %1, which does not exist").arg(ExtIdText(parent)));
+            else
+                parents.insert(id, parent);
+        }
+        for (const QList<qint64> &cycle : Cycles(parents, ids)) {
+            QStringList names;
+            for (qint64 id : cycle)
+                names << countText(int(id));
+            names << names.first();
+            add(int(cycle.first()), QStringLiteral("derivation cycle: %1").arg(names.join(QStringLiteral(" -> "))));
+        }
     }
 
     void orphanRows()
@@ -115,14 +235,47 @@ private:
         QSqlQuery q = m_db.exec(QStringLiteral(
             "SELECT t.Count_Id, t.Tag, t.Owner_Tag, o.Type FROM CTrans t LEFT JOIN CTrans o "
             "ON o.Count_Id = t.Count_Id AND o.Tag = t.Owner_Tag "
-            "WHERE COALESCE(t.Owner_Tag, 0) <> 0 AND (o.Tag IS NULL OR o.Type <> 'G') ORDER BY t.Count_Id, t.Tag"));
+            "WHERE COALESCE(t.Owner_Tag, 0) <> 0 AND (o.Tag IS NULL OR o.Type <> 'G' OR t.Owner_Tag = t.Tag) "
+            "ORDER BY t.Count_Id, t.Tag"));
         while (q.next()) {
+            const QString item = TransTagText(q.value(1).toLongLong());
             const QString owner = TransTagText(q.value(2).toLongLong());
-            add(q.value(0).toInt(), q.value(3).isNull()
-                                        ? QStringLiteral("transaction %1 belongs to %2, which does not exist")
-                                              .arg(TransTagText(q.value(1).toLongLong()), owner)
-                                        : QStringLiteral("transaction %1 belongs to %2, which is not a group")
-                                              .arg(TransTagText(q.value(1).toLongLong()), owner));
+            if (q.value(1).toLongLong() == q.value(2).toLongLong())
+                add(q.value(0).toInt(), QStringLiteral("transaction %1 belongs to itself").arg(item));
+            else if (q.value(3).isNull())
+                add(q.value(0).toInt(),
+                    QStringLiteral("transaction %1 belongs to %2, which does not exist").arg(item, owner));
+            else
+                add(q.value(0).toInt(),
+                    QStringLiteral("transaction %1 belongs to %2, which is not a group").arg(item, owner));
+        }
+    }
+
+    // Owner chains that come back to where they started, each once.
+    void ownerCycles()
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT Count_Id, Tag, Owner_Tag FROM CTrans "
+                                               "WHERE COALESCE(Owner_Tag, 0) <> 0 AND Owner_Tag <> Tag "
+                                               "ORDER BY Count_Id, Tag"));
+        bool more = q.next();
+        while (more) {
+            const int id = q.value(0).toInt();
+            QHash<qint64, qint64> owners;
+            QList<qint64> tags;
+            for (; more && q.value(0).toInt() == id; more = q.next()) {
+                const qint64 tag = q.value(1).toLongLong();
+                if (!owners.contains(tag)) {
+                    owners.insert(tag, q.value(2).toLongLong());
+                    tags.append(tag);
+                }
+            }
+            for (const QList<qint64> &cycle : Cycles(owners, tags)) {
+                QStringList names;
+                for (qint64 tag : cycle)
+                    names << TransTagText(tag);
+                names << names.first();
+                add(id, QStringLiteral("owner cycle: %1").arg(names.join(QStringLiteral(" -> "))));
+            }
         }
     }
 
@@ -168,6 +321,7 @@ private:
             const int id = q.value(0).toInt();
             const QString tag = TransTagText(q.value(1).toLongLong());
             const QString type = q.value(2).toString().trimmed();
+            transactionValues(id, tag, q);
             const int inFiles = q.value(7).toInt();
             const int outFiles = q.value(9).toInt();
             if (inFiles != q.value(10).toInt() || outFiles != q.value(11).toInt())
@@ -192,6 +346,12 @@ private:
                                                "RET_Count, DET_Count FROM CFiles ORDER BY Count_Id, Tag"));
         while (q.next()) {
             const int id = q.value(0).toInt();
+            const QString item = QStringLiteral("file ") + FileTagText(q.value(1).toLongLong());
+            checkCode(id, item + QStringLiteral(" type"), q.value(2).toString(), {code::FileInternal, code::FileExternal});
+            checkCode(id, item + QStringLiteral(" change type"), q.value(3).toString(), kChangeTypes);
+            checkRange(id, item, QStringLiteral("Tag"), q.value(1), 1, kMaxTag);
+            checkRange(id, item, QStringLiteral("RET_Count"), q.value(6), 0, kMaxRets);
+            checkRange(id, item, QStringLiteral("DET_Count"), q.value(7), 0, kMaxDets);
             const int complexity = CellComplexity(FileCell(q.value(6).toInt(), q.value(7).toInt()));
             checkFigures(id, QStringLiteral("file ") + FileTagText(q.value(1).toLongLong()), complexity,
                          FileWeight(complexity, q.value(2).toString().trimmed()), q.value(4).toString(),
@@ -199,6 +359,82 @@ private:
             if (auto it = m_counts.find(id); it != m_counts.end())
                 it->sums.add(q.value(3).toString(), false, q.value(5).toDouble());
         }
+    }
+
+    void transactionValues(int id, const QString &tag, const QSqlQuery &q)
+    {
+        const QString item = QStringLiteral("transaction ") + tag;
+        checkCode(id, item + QStringLiteral(" type"), q.value(2).toString(),
+                  {code::TransGroup, code::TransInput, code::TransOutput, code::TransInquiry});
+        checkCode(id, item + QStringLiteral(" change type"), q.value(3).toString(), kChangeTypes);
+        checkRange(id, item, QStringLiteral("Tag"), q.value(1), 1, kMaxTag);
+        checkRange(id, item, QStringLiteral("Input_Det_Count"), q.value(6), 0, kMaxDets);
+        checkRange(id, item, QStringLiteral("Input_File_Count"), q.value(7), 0, kMaxTag);
+        checkRange(id, item, QStringLiteral("Output_Det_Count"), q.value(8), 0, kMaxDets);
+        checkRange(id, item, QStringLiteral("Output_File_Count"), q.value(9), 0, kMaxTag);
+    }
+
+    void checkRange(int id, const QString &item, const QString &column, const QVariant &value, qint64 lowest,
+                    qint64 highest)
+    {
+        const qint64 v = value.toLongLong();
+        if (v < lowest || v > highest)
+            add(id, QStringLiteral("%1: %2 is %3, outside %4 to %5")
+                        .arg(item, column, value.toString())
+                        .arg(lowest)
+                        .arg(highest));
+    }
+
+    // Every value of the saved tables is of its column's kind and every text
+    // valid UTF-8: SQLite hands back whatever bytes were stored, which the
+    // program would show, export and save again mangled.
+    void storedValues()
+    {
+        for (const TableDef &table : AllTables()) {
+            if (!table.permanent)
+                continue;
+            const QStringList keys = rowKeys(table.name);
+            QStringList columns = keys;
+            for (const ColumnDef &c : table.columns)
+                columns << QStringLiteral("typeof(\"%1\"), CAST(\"%1\" AS BLOB)").arg(c.name);
+            QSqlQuery q = m_db.exec(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QStringLiteral(", ")), table.name));
+            while (q.next()) {
+                for (size_t c = 0; c < table.columns.size(); ++c) {
+                    const int at = int(keys.size() + 2 * c);
+                    const QString type = q.value(at).toString();
+                    const bool stored = type == QLatin1String("text") || type == QLatin1String("blob");
+                    const bool numeric = SqlTypeName(table.columns[c].type) != QLatin1String("TEXT");
+                    if (stored && (numeric || !IsValidUtf8(q.value(at + 1).toByteArray())))
+                        add(q.value(0).toInt(), QStringLiteral("%1%2 %3")
+                                                    .arg(rowText(table.name, q), table.columns[c].name,
+                                                         numeric ? QStringLiteral("is not a number")
+                                                                 : QStringLiteral("is not valid UTF-8 text")));
+                }
+            }
+        }
+    }
+
+    // The columns naming a row of a saved table, its count's Id first.
+    static QStringList rowKeys(const QString &table)
+    {
+        if (table == QLatin1String("CCounts"))
+            return {QStringLiteral("Id")};
+        if (table == QLatin1String("CFilesLink"))
+            return {QStringLiteral("Count_Id"), QStringLiteral("Trans_Tag"), QStringLiteral("File_Tag")};
+        return {QStringLiteral("Count_Id"), QStringLiteral("Tag")};
+    }
+
+    static QString rowText(const QString &table, const QSqlQuery &q)
+    {
+        if (table == QLatin1String("CTrans"))
+            return QStringLiteral("transaction %1: ").arg(TransTagText(q.value(1).toLongLong()));
+        if (table == QLatin1String("CFiles"))
+            return QStringLiteral("file %1: ").arg(FileTagText(q.value(1).toLongLong()));
+        if (table == QLatin1String("CFilesLink"))
+            return QStringLiteral("link of %1 to %2: ")
+                .arg(TransTagText(q.value(1).toLongLong()), FileTagText(q.value(2).toLongLong()));
+        return {};
     }
 
     void checkFigures(int id, const QString &item, int complexity, int weight, const QString &storedComplexity,

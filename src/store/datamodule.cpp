@@ -60,11 +60,20 @@ void DataModule::openCatalogueCursor()
     m_catalogueCursor->open();
 }
 
+void DataModule::VerifyDatabase(const QString &directory)
+{
+    Database probe(QStringLiteral("APPFPDB_verify"));
+    probe.open(directory);
+    RequireSoundSchema(probe);
+}
+
 void DataModule::ConnectDatabase(const QString &directory)
 {
-    m_db.close();
+    // A failure is logged in the folder chosen.
     m_state.databaseDir = directory;
     RemoveRestoreLeftovers(directory);
+    VerifyDatabase(directory);
+    m_db.close();
     m_db.open(directory);
     try {
         UpdateIndexes(m_db);

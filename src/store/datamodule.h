@@ -37,7 +37,12 @@ public:
     // False when the user chose no database: the program must end.
     bool start();
 
+    // Connects the folder's database; throws StoreError, leaving the one in
+    // use connected, when its tables are damaged (see VerifyDatabase).
     void ConnectDatabase(const QString &directory);
+    // Throws StoreError with a message for the user when the folder's
+    // database cannot be opened or its tables are not this program's.
+    static void VerifyDatabase(const QString &directory);
 
     AppState &state() { return m_state; }
     Database &database() { return m_db; }

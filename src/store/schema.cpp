@@ -3,7 +3,9 @@
 #include "store/apperror.h"
 #include "store/database.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -105,6 +107,50 @@ const std::vector<std::pair<QString, QString>> &indexes()
     return list;
 }
 
+// The kind of value a declared type gives a column, by SQLite's own rules:
+// the tables this program re-creates from query results declare "INT"
+// where the schema wrote "INTEGER", and both hold the same values.
+QString affinity(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+void tableProblems(Database &db, const TableDef &table, const QString &kind, QStringList &problems)
+{
+    if (kind.isEmpty()) {
+        problems << QStringLiteral("table %1 is missing").arg(table.name);
+        return;
+    }
+    if (kind != QLatin1String("table")) {
+        problems << QStringLiteral("%1 is a %2, not a table").arg(table.name, kind);
+        return;
+    }
+    // PRAGMA takes no bound values; the name is the schema's own. The main
+    // schema is named: a connection's private working tables shadow it.
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA main.table_info(\"%1\")").arg(table.name));
+    QHash<QString, QString> declared; // by lower-case name
+    while (q.next())
+        declared.insert(q.value(1).toString().toLower(), q.value(2).toString());
+    for (const ColumnDef &column : table.columns) {
+        const auto it = declared.constFind(column.name.toLower());
+        const QString expected = SqlTypeName(column.type);
+        if (it == declared.constEnd())
+            problems << QStringLiteral("table %1 has no column %2").arg(table.name, column.name);
+        else if (affinity(*it) != affinity(expected))
+            problems << QStringLiteral("column %1 of table %2 is declared \"%3\" instead of %4")
+                            .arg(column.name, table.name, *it, expected);
+    }
+}
+
 } // namespace
 
 QStringList TableDef::columnNames() const
@@ -203,6 +249,38 @@ bool UpdateIndexes(Database &db)
     }
     tx.commit();
     return true;
+}
+
+QStringList SchemaProblems(Database &db)
+{
+    QHash<QString, QString> kinds; // by lower-case name: SQLite's names ignore case
+    QSqlQuery q = db.exec(QStringLiteral("SELECT name, type FROM main.sqlite_master WHERE type IN ('table', 'view')"));
+    while (q.next())
+        kinds.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    QStringList problems;
+    for (const TableDef &table : AllTables())
+        tableProblems(db, table, kinds.value(table.name.toLower()), problems);
+    return problems;
+}
+
+QString DamagedDatabaseMessage(const QString &filePath, const QStringList &problems)
+{
+    QString text = QStringLiteral("The database %1 is damaged and was not opened:").arg(filePath);
+    constexpr int kShown = 10;
+    for (const QString &problem : problems.mid(0, kShown))
+        text += QStringLiteral("\n  ") + problem;
+    if (problems.size() > kShown)
+        text += QStringLiteral("\n  ... and %1 more").arg(problems.size() - kShown);
+    text += QStringLiteral("\nRun \"quillmark-cli check\" on it for a full report, and restore the database "
+                           "from a backup.");
+    return text;
+}
+
+void RequireSoundSchema(Database &db)
+{
+    const QStringList problems = SchemaProblems(db);
+    if (!problems.isEmpty())
+        throw StoreError(DamagedDatabaseMessage(QDir::toNativeSeparators(db.filePath()), problems));
 }
 
 void CreateEmptyDatabaseFile(const QString &filePath)

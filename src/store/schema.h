@@ -46,6 +46,17 @@ void CreateSchema(Database &db);
 // in one transaction. False when they already were.
 bool UpdateIndexes(Database &db);
 
+// What is wrong with the tables of an open database, one sentence each
+// (naming the table and column): a table missing or replaced by a view, a
+// column missing or declared with a type of another kind. Empty for every
+// database this program makes, older ones included. Cheap: it reads the
+// table definitions only, never the rows.
+QStringList SchemaProblems(Database &db);
+// Throws StoreError with a message for the user when SchemaProblems finds
+// anything, so that nothing is read from tables that cannot be trusted.
+void RequireSoundSchema(Database &db);
+QString DamagedDatabaseMessage(const QString &filePath, const QStringList &problems);
+
 // Writes a new, empty database file (refuses to overwrite one).
 void CreateEmptyDatabaseFile(const QString &filePath);
 

@@ -3,9 +3,11 @@
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/schema.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -54,15 +56,24 @@ void TestDatabaseCommands::cancelledChangesNothing_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("location question") << "Database Location..." << false;
-    QTest::newRow("location folder choice") << "Database Location..." << true;
-    QTest::newRow("compaction question") << "Compact Database" << false;
+    QTest::addColumn<bool>("damaged"); // a folder whose database lacks a table is chosen
+    QTest::newRow("location question") << "Database Location..." << false << false;
+    QTest::newRow("location folder choice") << "Database Location..." << true << false;
+    QTest::newRow("location damaged database") << "Database Location..." << true << true;
+    QTest::newRow("compaction question") << "Compact Database" << false << false;
 }
 
 void TestDatabaseCommands::cancelledChangesNothing()
 {
     QFETCH(QString, command);
     QFETCH(bool, confirm);
+    QFETCH(bool, damaged);
+    test::TestDatabaseDir other;
+    if (damaged) {
+        Database second("location_damaged");
+        second.open(other.path());
+        second.exec("DROP TABLE CTrans");
+    }
     test::CatalogueFixture f;
     insertFamily(f);
     TFirstForm &form = f.show();
@@ -72,13 +83,16 @@ void TestDatabaseCommands::cancelledChangesNothing()
     test::PaintedTexts progress(form.progressPanel());
     f.dialogs.queueAnswer(confirm ? MessageAnswer::Ok : MessageAnswer::Cancel);
     if (confirm)
-        f.dialogs.queueDirectory(QString());
+        f.dialogs.queueDirectory(damaged ? other.path() : QString());
 
     form.action(command)->trigger();
 
     QStringList prompts{command == "Compact Database" ? kCompactQuestion : kLocationQuestion.arg(f.dir.path())};
     if (confirm)
         prompts << "directory: /";
+    if (damaged)
+        prompts << "error: " + DamagedDatabaseMessage(QDir(other.path()).filePath(kDatabaseFileName),
+                                                      {"table CTrans is missing"});
     QCOMPARE(f.dialogs.texts(), prompts);
     QVERIFY(f.dialogs.allAnswersUsed());
     QVERIFY(progress.texts.isEmpty());

@@ -1,6 +1,9 @@
 #include "store/apperror.h"
 #include "store/database.h"
+#include "store/appstate.h"
 #include "store/schema.h"
+#include "store/tablecopy.h"
+#include "store/workingcopy.h"
 #include "testdatabase.h"
 
 #include <QSqlQuery>
@@ -26,6 +29,8 @@ private slots:
     void connectionSettings();
     void earlierIndexesAreUpdated_data();
     void earlierIndexesAreUpdated();
+    void damagedTablesAreNamed_data();
+    void damagedTablesAreNamed();
 };
 
 namespace {
@@ -49,6 +54,23 @@ QStringList columnsOf(Database &db, const QString &table)
     while (q.next())
         names << q.value(1).toString();
     return names;
+}
+
+// Re-creates a table from its definition with one piece of it replaced,
+// keeping its rows, as a damaged or foreign file may hold it.
+void RebuildTable(Database &db, const QString &table, const QString &from, const QString &to)
+{
+    QString sql = CreateTableSql(TableByName(table));
+    QVERIFY(sql.contains(from));
+    sql.replace(from, to);
+    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO Old").arg(table));
+    db.exec(sql);
+    QStringList common;
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (q.next())
+        common << q.value(1).toString();
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM Old").arg(table, common.join(", ")));
+    db.exec("DROP TABLE Old");
 }
 
 } // namespace
@@ -232,6 +254,58 @@ void TestSchema::earlierIndexesAreUpdated()
     const QString text = steps.join(" / ");
     QVERIFY2(text.contains("USING INDEX " + index) || text.contains("USING COVERING INDEX " + index), qPrintable(text));
     QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(text));
+}
+
+void TestSchema::damagedTablesAreNamed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("problem"); // empty: the tables are sound
+    QTest::newRow("as made") << "" << "";
+    QTest::newRow("working copy loaded") << "load" << "";
+    QTest::newRow("earlier indexes") << "CREATE INDEX CFilesLink_File ON CFilesLink (Count_Id, File_Tag)" << "";
+    QTest::newRow("column dropped") << "drop" << "table CTrans has no column Owner_Tag";
+    QTest::newRow("column retyped") << "retype" << "column DET_Count of table CFiles is declared \"TEXT\" instead of INTEGER";
+    QTest::newRow("view") << "DROP TABLE CFilesLink; CREATE VIEW CFilesLink AS SELECT * FROM FilesLink"
+                          << "CFilesLink is a view, not a table";
+    QTest::newRow("table missing") << "DROP TABLE Counts" << "table Counts is missing";
+}
+
+// Damage is found from the table definitions and named, table and column;
+// whatever the program itself makes passes. A connection's private working
+// tables do not hide the shared ones' damage.
+void TestSchema::damagedTablesAreNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, problem);
+    test::TestDatabaseDir dir;
+    Database db(QStringLiteral("damage_test"));
+    db.open(dir.path());
+    db.exec("INSERT INTO CCounts (Id, Description, Ext_Id) VALUES (1, 'One', 1)");
+    db.exec("INSERT INTO CFiles (Count_Id, Tag, DET_Count) VALUES (1, 2, 7)");
+    if (damage == QLatin1String("load")) {
+        AppState state;
+        WorkingCopy(db, state).LoadWorkingCopy(1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM Files").toInt(), 1);
+    } else if (damage == QLatin1String("drop")) {
+        RebuildTable(db, "CTrans", "\"Owner_Tag\" INTEGER, ", "");
+    } else if (damage == QLatin1String("retype")) {
+        RebuildTable(db, "CFiles", "\"DET_Count\" INTEGER", "\"DET_Count\" TEXT");
+    } else {
+        for (const QString &statement : damage.split(';', Qt::SkipEmptyParts))
+            db.exec(statement);
+    }
+    MakeWorkingTablesPrivate(db);
+    const QStringList found = SchemaProblems(db);
+    QCOMPARE(found, problem.isEmpty() ? QStringList() : QStringList{problem});
+    try {
+        RequireSoundSchema(db);
+        QVERIFY(problem.isEmpty());
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains(problem) && !problem.isEmpty(), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QDir::toNativeSeparators(db.filePath())));
+        QVERIFY(e.message().contains("quillmark-cli check"));
+        QVERIFY(e.message().contains("backup"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
