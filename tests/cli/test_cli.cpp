@@ -6,6 +6,7 @@
 #include "editorfixture.h"
 #include "payrollcount.h"
 #include "countfixture.h"
+#include "testdatabase.h"
 
 #include "analysis/countfigures.h"
 #include "analysis/counttree.h"
@@ -205,6 +206,8 @@ private slots:
     void leftoversOfADeadRestoreGoAtTheNextOpen();
     void checkFindsPlantedFaults_data();
     void checkFindsPlantedFaults();
+    void deepAndLoopingOwnersAreWalked_data();
+    void deepAndLoopingOwnersAreWalked();
     void usageAndFailures_data();
     void usageAndFailures();
     void reportWritesAPdf();
@@ -629,26 +632,88 @@ void TestCli::leftoversOfADeadRestoreGoAtTheNextOpen()
 
 void TestCli::checkFindsPlantedFaults_data()
 {
-    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("sql"); // statements split at ';', %1 the count's Id
     QTest::addColumn<QString>("problem");
+    // The count the finding names: the payroll count, the copy the
+    // statements add (C00004242), the payroll count by Id, or none.
+    QTest::addColumn<QString>("count");
+    const QString firstTrans = "(SELECT MIN(Tag) FROM CTrans WHERE Count_Id = %1)";
+    const QString firstFile = "(SELECT MIN(Tag) FROM CFiles WHERE Count_Id = %1)";
+    const QString addCopy = "CREATE TEMP TABLE Copy AS SELECT * FROM CCounts; "
+                            "UPDATE Copy SET Id = Id + 1000, Ext_Id = 4242, Copy_Count_Id = 0; ";
     QTest::newRow("link to a missing file")
         << "UPDATE CFilesLink SET File_Tag = 77777 WHERE rowid = (SELECT MIN(rowid) FROM CFilesLink WHERE Count_Id = %1)"
-        << "F00077777: the file does not exist";
+        << "F00077777: the file does not exist" << "payroll";
     QTest::newRow("wrong FTR count")
         << "UPDATE CTrans SET Input_File_Count = Input_File_Count + 1 WHERE Count_Id = %1 AND Type = 'I' "
            "AND Tag = (SELECT MIN(Tag) FROM CTrans WHERE Count_Id = %1 AND Type = 'I')"
-        << "input and";
-    QTest::newRow("wrong stored value")
-        << "UPDATE CFiles SET FP_Val = 99 WHERE Count_Id = %1 AND Tag = (SELECT MIN(Tag) FROM CFiles WHERE Count_Id = %1)"
-        << "is stored with 99 function points";
+        << "input and" << "payroll";
+    QTest::newRow("wrong stored value") << "UPDATE CFiles SET FP_Val = 99 WHERE Count_Id = %1 AND Tag = " + firstFile
+                                        << "is stored with 99 function points" << "payroll";
     QTest::newRow("wrong catalogue total") << "UPDATE CCounts SET FP_Val = 12 WHERE Id = %1"
-                                           << "the catalogue shows 12 adjusted function points; the items give 74";
+                                           << "the catalogue shows 12 adjusted function points; the items give 74"
+                                           << "payroll";
+    QTest::newRow("owner is the item itself")
+        << "UPDATE CTrans SET Owner_Tag = Tag WHERE Count_Id = %1 AND Tag = "
+           "(SELECT MIN(Tag) FROM CTrans WHERE Count_Id = %1 AND Type = 'G')"
+        << "belongs to itself" << "payroll";
+    // The first and the last group own each other.
+    const QString groups = "FROM CTrans WHERE Count_Id = %1 AND Type = 'G'";
+    QTest::newRow("owner cycle") << "UPDATE CTrans SET Owner_Tag = (SELECT MIN(Tag) + MAX(Tag) " + groups + ") - Tag "
+                                        "WHERE Count_Id = %1 AND Tag IN ((SELECT MIN(Tag) " + groups
+                                        + "), (SELECT MAX(Tag) " + groups + "))"
+                                 << "owner cycle: T" << "payroll";
+    QTest::newRow("derived from itself") << "UPDATE CCounts SET Copy_Count_Id = Id WHERE Id = %1"
+                                         << "is derived from itself" << "payroll";
+    QTest::newRow("derivation cycle")
+        << addCopy + "UPDATE Copy SET Description = 'Copy', Copy_Count_Id = %1; INSERT INTO CCounts SELECT * FROM Copy; "
+                     "UPDATE CCounts SET Copy_Count_Id = %1 + 1000 WHERE Id = %1"
+        << " -> C00004242 -> " << "payroll";
+    QTest::newRow("two counts, one name") << addCopy + "INSERT INTO CCounts SELECT * FROM Copy"
+                                          << "has the same name as C" << "copy";
+    QTest::newRow("memo not UTF-8") << "UPDATE CFiles SET Memo = CAST(X'41FF42' AS TEXT) WHERE Count_Id = %1 AND Tag = "
+                                           + firstFile
+                                    << "Memo is not valid UTF-8 text" << "payroll";
+    QTest::newRow("notes overlong UTF-8") << "UPDATE CCounts SET Notes = CAST(X'C0AF' AS TEXT) WHERE Id = %1"
+                                          << "Notes is not valid UTF-8 text" << "payroll";
+    QTest::newRow("count type") << "UPDATE CCounts SET Type = 'X' WHERE Id = %1" << "count type \"X\" is none of B, E"
+                                << "payroll";
+    QTest::newRow("status") << "UPDATE CCounts SET Status = 'Z' WHERE Id = %1" << "status \"Z\" is none of U, R"
+                            << "payroll";
+    QTest::newRow("transaction type") << "UPDATE CTrans SET Type = 'Z' WHERE Count_Id = %1 AND Tag = " + firstTrans
+                                      << "type \"Z\" is none of G, I, O, Q" << "payroll";
+    QTest::newRow("file type") << "UPDATE CFiles SET Type = 'Q' WHERE Count_Id = %1 AND Tag = " + firstFile
+                               << "type \"Q\" is none of I, E" << "payroll";
+    QTest::newRow("change type") << "UPDATE CFiles SET Change_Type = 'K' WHERE Count_Id = %1 AND Tag = " + firstFile
+                                 << "change type \"K\" is none of A, M, D, N" << "payroll";
+    QTest::newRow("no count number") << "UPDATE CCounts SET Ext_Id = NULL WHERE Id = %1"
+                                     << "has no count number (Ext_Id)" << "id";
+    QTest::newRow("characteristic") << "UPDATE CCounts SET VAF_3 = 9 WHERE Id = %1"
+                                    << "characteristic VAF_3 is 9, outside 0 to 5" << "payroll";
+    QTest::newRow("negative DETs") << "UPDATE CFiles SET DET_Count = -4 WHERE Count_Id = %1 AND Tag = " + firstFile
+                                   << "DET_Count is -4, outside 0 to 9999" << "payroll";
+    QTest::newRow("text for a number") << "UPDATE CFiles SET RET_Count = 'many' WHERE Count_Id = %1 AND Tag = " + firstFile
+                                       << "RET_Count is not a number" << "payroll";
+    QTest::newRow("column dropped")
+        << "CREATE TABLE T2 AS SELECT Count_Id, Tag, Description, FP_Val, Complexity, Type, Change_Type, "
+           "Input_Det_Count, Input_File_Count, Output_Det_Count, Output_File_Count, Memo FROM CTrans; "
+           "DROP TABLE CTrans; ALTER TABLE T2 RENAME TO CTrans"
+        << "table CTrans has no column Owner_Tag" << "";
+    QTest::newRow("column retyped")
+        << "CREATE TABLE F2 AS SELECT Count_Id, Tag, Description, FP_Val, Complexity, RET_Count, "
+           "CAST(DET_Count AS TEXT) AS DET_Count, Type, Change_Type, Memo FROM CFiles; "
+           "DROP TABLE CFiles; ALTER TABLE F2 RENAME TO CFiles"
+        << "column DET_Count of table CFiles is declared \"TEXT\" instead of INTEGER" << "";
+    QTest::newRow("table is a view")
+        << "CREATE TABLE K AS SELECT * FROM CCounts; DROP TABLE CCounts; CREATE VIEW CCounts AS SELECT * FROM K"
+        << "CCounts is a view, not a table" << "";
 }
 
 void TestCli::checkFindsPlantedFaults()
 {
     QFETCH(QString, sql);
     QFETCH(QString, problem);
+    QFETCH(QString, count);
     // A copy of the database holding the payroll count alone.
     QTemporaryDir dir;
     QVERIFY(QFile::copy(QDir(folder()).filePath(kDatabaseFileName), dir.filePath(kDatabaseFileName)));
@@ -665,7 +730,8 @@ void TestCli::checkFindsPlantedFaults()
     {
         Database copy(QStringLiteral("check-plant"));
         copy.open(dir.path());
-        copy.exec(sql.arg(m_payrollId));
+        for (const QString &statement : sql.arg(m_payrollId).split(';', Qt::SkipEmptyParts))
+            copy.exec(statement);
     }
     const Result r = Cli({"--db", dir.path(), "check", "--json"});
     QCOMPARE(r.code, 2);
@@ -674,8 +740,80 @@ void TestCli::checkFindsPlantedFaults()
     QStringList problems;
     for (const QJsonValue &p : o.value("problems").toArray())
         problems << p.toObject().value("count").toString() + QLatin1Char(' ') + p.toObject().value("problem").toString();
-    QVERIFY2(problems.join('\n').contains(problem), qPrintable(problems.join('\n')));
-    QVERIFY(problems.first().startsWith(ExtIdText(m_payrollExt)));
+    const QString named = count == "payroll" ? ExtIdText(m_payrollExt)
+                          : count == "copy"  ? QStringLiteral("C00004242")
+                          : count == "id"    ? QStringLiteral("Id %1").arg(m_payrollId)
+                                             : QString();
+    const auto found = std::find_if(problems.cbegin(), problems.cend(),
+                                    [&](const QString &p) { return p.contains(problem); });
+    QVERIFY2(found != problems.cend() && found->startsWith(named + QLatin1Char(' ')), qPrintable(problems.join('\n')));
+    if (!count.isEmpty())
+        return;
+    // Damaged tables: every other command refuses the database, saying
+    // what is wrong and what to do.
+    for (const QStringList &command : {QStringList{"show", "Payroll"}, QStringList{"export", "Payroll"}, {"list"}}) {
+        const Result refused = Cli(QStringList{"--db", dir.path()} + command);
+        QCOMPARE(refused.code, 3);
+        QVERIFY2(refused.err.contains(problem) && refused.err.contains("quillmark-cli check")
+                     && refused.err.contains("backup"),
+                 qPrintable(refused.err));
+        QVERIFY(refused.out.isEmpty());
+    }
+}
+
+void TestCli::deepAndLoopingOwnersAreWalked_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("50,000 deep, owners first") << "down" << 50000;
+    QTest::newRow("50,000 deep, owners last") << "up" << 50000;
+    QTest::newRow("owner cycle") << "cycle" << 3;
+    QTest::newRow("group owns itself") << "self" << 1;
+}
+
+// A hierarchy of groups as deep as damaged data may make it, or going round:
+// every command walks it to the end, once, with the item's points.
+void TestCli::deepAndLoopingOwnersAreWalked()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, groups);
+    TestDatabaseDir dir;
+    {
+        Database db(QStringLiteral("deep"));
+        db.open(dir.path());
+        Transaction tx(db);
+        InsertCount(db, CountRow(1, QStringLiteral("DEEP"), QStringLiteral("Deep")));
+        for (int tag = 1; tag <= groups; ++tag) {
+            const int owner = shape == "down" ? tag - 1
+                              : shape == "up" ? (tag == groups ? 0 : tag + 1)
+                              : shape == "cycle" ? tag % groups + 1
+                                                 : tag;
+            InsertTrans(db, TransRow(1, tag, QStringLiteral("Group %1").arg(tag), 0.0, code::TransGroup,
+                                     code::ChangeAdded, owner));
+        }
+        InsertTrans(db, TransRow(1, groups + 1, QStringLiteral("Item"), 4.0, code::TransInput, code::ChangeAdded,
+                                 shape == "down" ? groups : 1));
+        tx.commit();
+    }
+    const QStringList db{"--db", dir.path()};
+    const Result shown = Cli(db + QStringList{"show", "Deep", "--json", "--mode", "1"});
+    QCOMPARE(shown.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(shown.out).object();
+    QCOMPARE(o.value("totals").toObject().value("unadjusted").toInt(), 4);
+    const QList<QStringList> rows = JsonRows(o.value("summary").toObject());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().mid(2, 2), (QStringList{"1", "4"}));
+
+    const Result exported = Cli(db + QStringList{"export", "Deep", "--records", "transactions"});
+    QCOMPARE(exported.code, 0);
+    QCOMPARE(exported.out.count("\r\n"), groups + 1);
+
+    const QString pdf = m_out.filePath(QStringLiteral("deep-%1.pdf").arg(shape));
+    const Result report = Cli(db + QStringList{"report", "Deep", "-o", pdf});
+    QCOMPARE(report.code, 0);
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(5), QByteArray("%PDF-"));
 }
 
 void TestCli::usageAndFailures_data()
