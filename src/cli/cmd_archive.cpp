@@ -97,7 +97,8 @@ int RunBackup(const QString &db, const QStringList &words)
     const qint64 maxSize =
         args.number(QStringLiteral("--max-size"), BackupVolumeSize(capacity), kSmallestVolume, qint64(INT32_MAX));
 
-    Session session(folder);
+    // A damaged database can still be backed up: what is left is worth keeping.
+    Session session(folder, 30000, Session::Schema::MayBeDamaged);
     TBackupFile component;
     ConfigureDatabaseBackup(component, IsQuillmarkDatabaseFile);
     component.setBackupTitle(BackupTitleFor(folder, QDateTime::currentDateTime()));

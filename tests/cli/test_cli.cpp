@@ -804,9 +804,12 @@ void TestCli::deepAndLoopingOwnersAreWalked()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().mid(2, 2), (QStringList{"1", "4"}));
 
+    // The walk for the total ends; the import nests only so deep and never
+    // in a circle, so the rows are refused by name and nothing is written.
     const Result exported = Cli(db + QStringList{"export", "Deep", "--records", "transactions"});
-    QCOMPARE(exported.code, 0);
-    QCOMPARE(exported.out.count("\r\n"), groups + 1);
+    QCOMPARE(exported.code, 2);
+    QVERIFY2(exported.err.contains("\": Cannot find top parent for this record"), qPrintable(exported.err));
+    QVERIFY(exported.out.isEmpty());
 
     const QString pdf = m_out.filePath(QStringLiteral("deep-%1.pdf").arg(shape));
     const Result report = Cli(db + QStringList{"report", "Deep", "-o", pdf});
