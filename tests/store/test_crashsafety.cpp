@@ -100,6 +100,21 @@ QStringList Expand(const QStringList &args, const QString &folder)
     return out;
 }
 
+// A new database in folder, filled by the benchmarks' generator and left
+// open in db; returns the large count's Id.
+int FillFolder(Database &db, const QString &folder, int otherCounts, const bench::CountShape &other,
+               const bench::CountShape &large)
+{
+    QDir().mkpath(folder);
+    CreateEmptyDatabaseFile(QDir(folder).filePath(kDatabaseFileName));
+    db.open(folder);
+    bench::DatabaseShape shape;
+    shape.otherCounts = otherCounts;
+    shape.other = other;
+    shape.large = large;
+    return bench::FillDatabase(db, shape);
+}
+
 // Each count by its name: what it holds, without its numbers and times.
 QMap<QString, QStringList> Contents(const QString &folder)
 {
@@ -148,19 +163,13 @@ void TestCrashSafety::initTestCase()
     // files that kills leave behind are not in its way either.
     qputenv(kProgramKeyVariable, QStringLiteral("QuillmarkCrashTest%1").arg(QCoreApplication::applicationPid()).toLatin1());
     m_pristine = m_work.filePath(QStringLiteral("pristine"));
-    QDir().mkpath(m_pristine);
-    CreateEmptyDatabaseFile(QDir(m_pristine).filePath(kDatabaseFileName));
     int large = 0;
     QString importText = m_work.filePath(QStringLiteral("import.txt"));
     QString archive = m_work.filePath(QStringLiteral("smaller.bck"));
     {
         Database db(QStringLiteral("fill"));
-        db.open(m_pristine);
-        bench::DatabaseShape shape;
-        shape.otherCounts = 30;
-        shape.other = {40, 5, 2, 10, 60, QStringLiteral("B")};
-        shape.large = {4000, 200, 4, 800, 8000, QStringLiteral("B")};
-        large = bench::FillDatabase(db, shape);
+        large = FillFolder(db, m_pristine, 30, {40, 5, 2, 10, 60, QStringLiteral("B")},
+                           {4000, 200, 4, 800, 8000, QStringLiteral("B")});
         AppState state;
         state.currentCountId = large;
         WorkingCopy(db, state).LoadWorkingCopy(large);
@@ -258,18 +267,12 @@ void TestCrashSafety::killedWritersLeaveWholeCounts()
 void TestCrashSafety::concurrentWritersKeepEveryCount()
 {
     const QString pristine = m_work.filePath(QStringLiteral("writers"));
-    QDir().mkpath(pristine);
-    CreateEmptyDatabaseFile(QDir(pristine).filePath(kDatabaseFileName));
     QList<int> ids;
     QMap<QString, QString> names; // by Id
     {
         Database db(QStringLiteral("writers"));
-        db.open(pristine);
-        bench::DatabaseShape shape;
-        shape.otherCounts = 4;
-        shape.other = {60, 6, 2, 15, 100, QStringLiteral("B")};
-        shape.large = {800, 40, 3, 160, 1600, QStringLiteral("B")};
-        const int large = bench::FillDatabase(db, shape);
+        const int large = FillFolder(db, pristine, 4, {60, 6, 2, 15, 100, QStringLiteral("B")},
+                                     {800, 40, 3, 160, 1600, QStringLiteral("B")});
         QSqlQuery q = db.exec(QStringLiteral("SELECT Id, Description FROM CCounts ORDER BY Id"));
         while (q.next()) {
             ids << q.value(0).toInt();
