@@ -3,6 +3,7 @@
 
 #include "catalogue/firstform.h"
 
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/datamodule.h"
@@ -19,6 +20,8 @@ namespace qm {
 namespace {
 
 const QString kReadOnlyDelete = QStringLiteral("Count is marked as Read-Only - Delete not allowed");
+const QString kDeleteBusy = QStringLiteral(
+    "The database is busy: another program is writing to it.\nThe count was not deleted; try again in a moment.");
 
 // The catalogue's panel may not dock anywhere while the editor is up; the
 // site takes it again however the editor ends.
@@ -151,10 +154,24 @@ void TFirstForm::DeleteSelectedCount()
     if (m_dialogs.message(MessageKind::Warning, question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     showProgress(QStringLiteral("Deleting..."));
+    QString failure;
     {
         WaitCursor wait;
-        m_workingCopy.DeleteCount(key.toInt());
+        // Another process may hold the database past the timeout: the count
+        // then stays, and the user is told, instead of the program ending.
+        try {
+            m_workingCopy.DeleteCount(key.toInt());
+        } catch (const StoreError &e) {
+            failure = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
+                          ? kDeleteBusy
+                          : QStringLiteral("The count was not deleted.\n") + e.message();
+        }
         cursor().refresh();
+    }
+    if (!failure.isEmpty()) {
+        showProgress(QString());
+        m_dialogs.error(failure);
+        return;
     }
     m_state.currentCountId = 0;
     LoadCountTree();

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <optional>
+
 using namespace qm;
 
 namespace {
@@ -206,21 +208,30 @@ void TestFirstForm::deleteCount_data()
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<QStringList>("prompts");
     QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<bool>("held"); // another process holds the write lock
 
     QTest::newRow("read-only count is refused")
         << 4 << MessageAnswer::Ok
-        << QStringList{"error: Count is marked as Read-Only - Delete not allowed"} << kFullTree;
+        << QStringList{"error: Count is marked as Read-Only - Delete not allowed"} << kFullTree << false;
     QTest::newRow("cancelled")
         << 3 << MessageAnswer::Cancel
         << QStringList{"warning: This will permanently delete the Count Charlie enhancement, "
                        "Are you sure you want to proceed ?"}
-        << kFullTree;
+        << kFullTree << false;
+    QTest::newRow("another writer holds the database")
+        << 3 << MessageAnswer::Ok
+        << QStringList{"warning: This will permanently delete the Count Charlie enhancement, "
+                       "Are you sure you want to proceed ?",
+                       "error: The database is busy: another program is writing to it.\n"
+                       "The count was not deleted; try again in a moment."}
+        << kFullTree << true;
     QTest::newRow("derived counts become roots")
         << 2 << MessageAnswer::Ok
         << QStringList{"warning: This will permanently delete the Count Bravo enhancement, "
                        "Are you sure you want to proceed ?"}
         << QStringList{"Alpha base {100 FPs}", "  Charlie enhancement {20 FPs}",
-                       "  Foxtrot payroll change {30 FPs}", "Delta base {110 FPs}", "Echo payroll {300 FPs}"};
+                       "  Foxtrot payroll change {30 FPs}", "Delta base {110 FPs}", "Echo payroll {300 FPs}"}
+        << false;
 }
 
 void TestFirstForm::deleteCount()
@@ -229,10 +240,18 @@ void TestFirstForm::deleteCount()
     QFETCH(MessageAnswer, answer);
     QFETCH(QStringList, prompts);
     QFETCH(QStringList, tree);
+    QFETCH(bool, held);
 
     test::CatalogueFixture f;
     insertFamilies(f);
     test::InsertTrans(f.db(), {selected, 1, "Some input", 4});
+    Database other(QStringLiteral("other_writer"));
+    std::optional<Transaction> lock;
+    if (held) {
+        f.db().exec("PRAGMA busy_timeout = 50");
+        other.open(f.db().directory());
+        lock.emplace(other);
+    }
     TFirstForm &form = f.show();
     f.data->state().currentCountId = selected;
     f.select(selected);
@@ -252,7 +271,7 @@ void TestFirstForm::deleteCount()
         QCOMPARE(f.data->state().currentCountId, 0);
         QCOMPARE(f.selectedKey(), QString("1"));
     } else {
-        QVERIFY(progress.texts.isEmpty());
+        QCOMPARE(progress.texts, held ? QStringList({"Deleting...", ""}) : QStringList());
         QCOMPARE(f.selectedKey(), QString::number(selected));
     }
 }
