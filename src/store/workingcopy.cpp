@@ -552,8 +552,16 @@ void WorkingCopy::StoreCountTotal(bool changesDiscarded)
     // copy the user threw away.
     if (changesDiscarded)
         return;
-    m_db.exec(QStringLiteral("UPDATE CCounts SET FP_Val = ? WHERE Id = ?"),
-              {ui().totalAdjustedFps(), m_state.currentCountId});
+    // Every save already stored the total its rows give: when another
+    // process holds the database past the timeout, that figure stands and
+    // the editor closes as usual.
+    try {
+        m_db.exec(QStringLiteral("UPDATE CCounts SET FP_Val = ? WHERE Id = ?"),
+                  {ui().totalAdjustedFps(), m_state.currentCountId});
+    } catch (const StoreError &e) {
+        if (!e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive))
+            throw;
+    }
 }
 
 } // namespace qm

@@ -840,6 +840,8 @@ void TestWorkingCopy::storeCountTotal_data()
                                                << QStringList{"filterOff", "summary", "total"};
     QTest::newRow("changes discarded") << false << true << 4 << "50,50" << QStringList{};
     QTest::newRow("never saved") << false << false << 6 << "50,50" << QStringList{"total"};
+    // current -4: count 4, with another process holding the database
+    QTest::newRow("database busy") << false << false << -4 << "50,50" << QStringList{"total"};
 }
 
 void TestWorkingCopy::storeCountTotal()
@@ -851,10 +853,18 @@ void TestWorkingCopy::storeCountTotal()
     QFETCH(QStringList, log);
     addCount(4, "Four");
     addCount(5, "Five");
-    m_state->currentCountId = current;
+    m_state->currentCountId = std::abs(current);
     m_state->filterActive = filterActive;
     m_ui->total = 123;
+    Database other(QStringLiteral("other_writer"));
+    std::optional<Transaction> lock;
+    if (current < 0) {
+        m_db->exec("PRAGMA busy_timeout = 50");
+        other.open(m_dir->path());
+        lock.emplace(other);
+    }
     m_wc->StoreCountTotal(discarded);
+    lock.reset();
     QCOMPARE(m_ui->log, log);
     QVERIFY(!m_state->filterActive);
     QCOMPARE(m_db->scalar("SELECT group_concat(FP_Val) FROM (SELECT FP_Val FROM CCounts ORDER BY Id)").toString(),
