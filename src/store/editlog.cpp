@@ -1,0 +1,228 @@
+#include "store/editlog.h"
+
+#include "store/apperror.h"
+#include "store/database.h"
+
+#include <QSqlQuery>
+
+#include <map>
+
+namespace qm {
+
+namespace {
+
+constexpr int kTables = 4;
+// Enough value columns for the widest recorded table (the count row).
+constexpr int kValueColumns = 18;
+const QString kLog = QStringLiteral("qm_edit_log");
+
+QString TriggerName(EditLog::Table table, EditLog::Op op)
+{
+    return QStringLiteral("qm_edit_log_%1_%2").arg(int(table)).arg(int(op));
+}
+
+QString ValueColumnList(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("c%1").arg(i);
+    return names.join(QStringLiteral(", "));
+}
+
+// "new."/"old." followed by each recorded column.
+QString RowValues(EditLog::Table table, const QString &row)
+{
+    QStringList values;
+    for (const QString &column : EditLog::Columns(table))
+        values << row + QLatin1Char('"') + column + QLatin1Char('"');
+    return values.join(QStringLiteral(", "));
+}
+
+QString TriggerSql(EditLog::Table table, EditLog::Op op)
+{
+    static const char *const events[] = {"", "INSERT", "DELETE", "UPDATE"};
+    const QStringList &columns = EditLog::Columns(table);
+    const QString row = op == EditLog::Op::Added ? QStringLiteral("new.") : QStringLiteral("old.");
+    QString when;
+    QString moved = QStringLiteral("0");
+    if (op == EditLog::Op::Changed) {
+        // Only a change of a recorded column is an edit: a save renumbering
+        // the rows, or the program storing the count's total, is not.
+        QStringList differs;
+        for (const QString &column : columns)
+            differs << QStringLiteral("old.\"%1\" IS NOT new.\"%1\"").arg(column);
+        when = QStringLiteral(" WHEN ") + differs.join(QStringLiteral(" OR "));
+        if (table == EditLog::Table::Trans)
+            moved = QStringLiteral("old.Owner_Tag IS NOT new.Owner_Tag");
+    }
+    return QStringLiteral("CREATE TEMP TRIGGER %1 AFTER %2 ON main.\"%3\"%4 BEGIN "
+                          "INSERT INTO %5 (tbl, op, rid, moved, %6) VALUES (%7, %8, %9.rowid, %10, %11); END")
+        .arg(TriggerName(table, op), QLatin1String(events[int(op)]), EditLog::TableName(table), when, kLog,
+             ValueColumnList(int(columns.size())), QString::number(int(table)), QString::number(int(op)),
+             row.chopped(1), moved, RowValues(table, row));
+}
+
+} // namespace
+
+EditLog::EditLog(Database &db) : m_db(db) {}
+
+EditLog::~EditLog()
+{
+    // The connection may already be gone as the program closes.
+    try {
+        if (m_recording && m_db.isOpen())
+            stop();
+    } catch (const StoreError &) {
+    }
+}
+
+QString EditLog::TableName(Table table)
+{
+    static const QString names[kTables] = {QStringLiteral("Trans"), QStringLiteral("Files"),
+                                           QStringLiteral("FilesLink"), QStringLiteral("Counts")};
+    return names[int(table)];
+}
+
+const QStringList &EditLog::Columns(Table table)
+{
+    static const QStringList columns[kTables] = {
+        {"Tag", "Description", "FP_Val", "Complexity", "Type", "Change_Type", "Owner_Tag", "Input_Det_Count",
+         "Input_File_Count", "Output_Det_Count", "Output_File_Count", "Memo"},
+        {"Tag", "Description", "FP_Val", "Complexity", "RET_Count", "DET_Count", "Type", "Change_Type", "Memo"},
+        {"File_Tag", "Trans_Tag", "Input_Output_Flag", "Update_Flag"},
+        // What the user edits on the count page; the program's own columns
+        // (totals, tag counters, dates, status) are not edits.
+        {"System", "Description", "Notes", "Old_VAF", "VAF_1", "VAF_2", "VAF_3", "VAF_4", "VAF_5", "VAF_6", "VAF_7",
+         "VAF_8", "VAF_9", "VAF_10", "VAF_11", "VAF_12", "VAF_13", "VAF_14"},
+    };
+    return columns[int(table)];
+}
+
+QVariant EditLog::Value(const Change &change, const QString &column)
+{
+    const qsizetype i = Columns(change.table).indexOf(column);
+    return i < 0 || i >= change.values.size() ? QVariant() : change.values[i];
+}
+
+void EditLog::start()
+{
+    stop();
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE %1 (seq INTEGER PRIMARY KEY, tbl INTEGER, op INTEGER, "
+                             "rid INTEGER, moved INTEGER, %2)")
+                  .arg(kLog, ValueColumnList(kValueColumns)));
+    for (int t = 0; t < kTables; ++t) {
+        const auto table = Table(t);
+        for (const Op op : {Op::Added, Op::Removed, Op::Changed})
+            // The count row is created by the load and never removed while
+            // the count is open.
+            if (table != Table::Counts || op == Op::Changed)
+                m_db.exec(TriggerSql(table, op));
+    }
+    m_recording = true;
+}
+
+void EditLog::dropTriggers()
+{
+    for (int t = 0; t < kTables; ++t)
+        for (const Op op : {Op::Added, Op::Removed, Op::Changed})
+            m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + TriggerName(Table(t), op));
+}
+
+void EditLog::stop()
+{
+    m_recording = false;
+    dropTriggers();
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + kLog);
+}
+
+bool EditLog::hasChanges()
+{
+    return m_recording && m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.") + kLog + QLatin1Char(')'))
+                              .toBool();
+}
+
+EditLog::Changes EditLog::take()
+{
+    Changes changes = peek();
+    if (!changes.empty())
+        m_db.exec(QStringLiteral("DELETE FROM temp.") + kLog);
+    return changes;
+}
+
+EditLog::Changes EditLog::peek()
+{
+    Changes changes;
+    if (!m_recording)
+        return changes;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT tbl, op, rid, moved, %1 FROM temp.%2 ORDER BY seq")
+                                .arg(ValueColumnList(kValueColumns), kLog));
+    while (q.next()) {
+        Change c;
+        const int table = q.value(0).toInt();
+        const int op = q.value(1).toInt();
+        // Only this connection's triggers write the log.
+        if (table < 0 || table >= kTables || op < int(Op::Added) || op > int(Op::Changed))
+            throw StoreError(QStringLiteral("The edit history holds a change it does not know."));
+        c.table = Table(table);
+        c.op = Op(op);
+        c.rowId = q.value(2).toLongLong();
+        c.moved = q.value(3).toBool();
+        const qsizetype n = Columns(c.table).size();
+        c.values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            c.values << q.value(4 + i);
+        changes.push_back(std::move(c));
+    }
+    return changes;
+}
+
+EditLog::Changes EditLog::revert(const Changes &changes, int countId)
+{
+    if (changes.empty() || !m_recording)
+        return {};
+    Transaction tx(m_db);
+    // One prepared statement per table and kind: a group of thousands of
+    // rows is put back by binding values, not by parsing SQL each time.
+    std::map<std::pair<int, int>, QSqlQuery> statements;
+    auto statement = [&](Table table, Op op) -> QSqlQuery & {
+        const auto key = std::make_pair(int(table), int(op));
+        auto it = statements.find(key);
+        if (it != statements.end())
+            return it->second;
+        const QString name = QLatin1Char('"') + TableName(table) + QLatin1Char('"');
+        const QStringList &columns = Columns(table);
+        QString sql;
+        if (op == Op::Added) {
+            sql = QStringLiteral("DELETE FROM main.%1 WHERE rowid = ?").arg(name);
+        } else if (op == Op::Removed) {
+            QStringList marks(columns.size() + 2, QStringLiteral("?"));
+            sql = QStringLiteral("INSERT INTO main.%1 (rowid, Count_Id, \"%2\") VALUES (%3)")
+                      .arg(name, columns.join(QStringLiteral("\", \"")), marks.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets;
+            for (const QString &column : columns)
+                sets << QLatin1Char('"') + column + QStringLiteral("\" = ?");
+            sql = QStringLiteral("UPDATE main.%1 SET %2 WHERE rowid = ?").arg(name, sets.join(QStringLiteral(", ")));
+        }
+        return statements.emplace(key, m_db.prepare(sql)).first->second;
+    };
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        QSqlQuery &q = statement(it->table, it->op);
+        if (it->op == Op::Removed) {
+            q.addBindValue(it->rowId);
+            q.addBindValue(countId);
+        }
+        if (it->op != Op::Added)
+            for (const QVariant &v : it->values)
+                q.addBindValue(v);
+        if (it->op != Op::Removed)
+            q.addBindValue(it->rowId);
+        Database::execPrepared(q);
+    }
+    statements.clear();
+    Changes again = take();
+    tx.commit();
+    return again;
+}
+
+} // namespace qm
