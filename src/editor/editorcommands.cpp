@@ -70,10 +70,18 @@ void TEditorCommands::Implement(Id id, std::function<void()> handler)
     QAction *a = action(id);
     if (!a)
         return;
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(a, &QAction::triggered, this, [this, id, handler = std::move(handler)] { RunAction(id, handler); });
     m_pending.remove(id);
     // Commands under the enabling rules are set again at the next update.
     a->setEnabled(true);
+}
+
+void TEditorCommands::RunAction(int id, const std::function<void()> &fn)
+{
+    if (m_wrapper)
+        m_wrapper(id, fn);
+    else
+        fn();
 }
 
 void TEditorCommands::SetEnabled(Id id, bool on)
@@ -140,6 +148,10 @@ void TEditorCommands::buildFileMenu(QMenu *menu)
 
 void TEditorCommands::buildEditMenu(QMenu *menu)
 {
+    add(Undo, menu, QStringLiteral("&Undo"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add(Redo, menu, QStringLiteral("&Redo"))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    menu->addSeparator();
     add(MenuCut, menu, QStringLiteral("Cu&t"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     add(MenuCopy, menu, QStringLiteral("&Copy"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     add(MenuPaste, menu, QStringLiteral("&Paste"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));

@@ -47,6 +47,8 @@ public:
         // Toolbar buttons of their own
         ToolCut, ToolCopy, ToolPaste, ToolInsertTrans, ToolInsertChild, ToolDeleteTrans, ToolTransComplexity,
         ToolInsertFile, ToolDeleteFile, ToolPrevious, ToolNext, ToolFilter, ToolFilterOff,
+        // "&Edit": the history
+        Undo, Redo,
         IdCount
     };
 
@@ -58,6 +60,12 @@ public:
     // Runs the handler when the command is chosen and lets it be enabled.
     void Implement(Id id, std::function<void()> handler);
     bool IsImplemented(Id id) const { return !m_pending.contains(id); }
+    // Runs fn as one user action: every handler runs through here, and so
+    // do actions that are not commands (a drag). The action wrapper sees
+    // the command (or -1) and runs what it is given.
+    using ActionWrapper = std::function<void(int id, const std::function<void()> &run)>;
+    void setActionWrapper(ActionWrapper wrapper) { m_wrapper = std::move(wrapper); }
+    void RunAction(int id, const std::function<void()> &fn);
     // Enabled only when implemented.
     void SetEnabled(Id id, bool on);
 
@@ -103,6 +111,7 @@ private:
     QMainWindow *m_window;
     QHash<int, QAction *> m_actions;
     QSet<int> m_pending;
+    ActionWrapper m_wrapper;
     QList<QMenu *> m_menus;
     QMenu *m_debugMenu = nullptr;
     QToolBar *m_mainBar = nullptr;

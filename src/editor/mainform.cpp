@@ -8,6 +8,7 @@
 #include "editor/editing.h"
 #include "editor/editoricons.h"
 #include "editor/editorreport.h"
+#include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "interchange/ui/exportform.h"
@@ -51,6 +52,7 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
     BuildSearch();
     m_editing = new TCountEditing(*this, m_db, m_wc);
     m_report = new TEditorReport(*this, m_db, m_messages);
+    m_undo = new TEditorUndo(*this);
     m_exportForm = new TExportForm(m_db, m_messages, this);
 
     m_loadTimer.setSingleShot(true);

@@ -30,6 +30,7 @@ class TCountPage;
 class TCountEditing;
 class TCountSummary;
 class TEditorReport;
+class TEditorUndo;
 class TExportForm;
 class TFilesPage;
 class TFindForm;
@@ -116,6 +117,7 @@ public:
     TCountSummary &summary() { return *m_summary; }
     TCountEditing &editing() { return *m_editing; }
     TEditorReport &report() { return *m_report; }
+    TEditorUndo &undo() { return *m_undo; }
     QLabel *statusPanel(int i) const;
     LoadStep pendingLoadStep() const { return m_pendingStep; }
     bool isReadOnly() const { return m_editor.readOnly; }
@@ -230,6 +232,7 @@ private:
     TCountSummary *m_summary = nullptr;
     TCountEditing *m_editing = nullptr;
     TEditorReport *m_report = nullptr;
+    TEditorUndo *m_undo = nullptr;
     TExportForm *m_exportForm = nullptr;
     QList<QLabel *> m_statusPanels;
     TFormFilter *m_filterForm = nullptr;

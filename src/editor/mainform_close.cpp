@@ -4,6 +4,7 @@
 
 #include "analysis/countsummary.h"
 #include "editor/editorreport.h"
+#include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
@@ -112,6 +113,7 @@ void TMainForm::CloseEditor()
         m_filesPage->Clear();
         m_summary->ClearDisplays();
         SetStatusText(QString());
+        m_undo->Stop();
         CloseCursors();
         m_transPage->ShowPanelDocked();
         m_filesPage->ShowPanelDocked();

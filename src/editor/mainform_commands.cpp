@@ -10,6 +10,7 @@
 #include "counting/codes.h"
 #include "editor/countpage.h"
 #include "editor/editing.h"
+#include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
@@ -72,6 +73,8 @@ void TMainForm::UpdateCommands()
     c.summaryLevelButton()->setEnabled(!files && breakdown);
     c.summaryButton()->setEnabled(!files);
     c.SetEnabled(C::ToolFilterOff, m_state.filterActive);
+    if (m_undo)
+        m_undo->UpdateCommands();
     emit CommandsUpdated();
 }
 
@@ -88,7 +91,8 @@ void TMainForm::Save()
     if (!PostPendingEdits())
         return;
     // The save writes the count's total with its rows.
-    m_wc.SaveWorkingCopy();
+    if (m_wc.SaveWorkingCopy())
+        m_undo->Saved(false);
     UpdateCommands();
 }
 
@@ -96,7 +100,8 @@ void TMainForm::SaveAs(const QString &type)
 {
     if (!PostPendingEdits())
         return;
-    m_wc.SaveWorkingCopyAs(type);
+    if (m_wc.SaveWorkingCopyAs(type))
+        m_undo->Saved(true);
     UpdateCommands();
 }
 

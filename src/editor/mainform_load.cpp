@@ -6,6 +6,7 @@
 #include "analysis/countsummary.h"
 #include "counting/codes.h"
 #include "editor/countpage.h"
+#include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
@@ -139,7 +140,8 @@ void TMainForm::BuildTotals()
     }
     m_pendingStep = LoadStep::None;
     EndOpeningBusy();
-    UpdateCommands();
+    // What the load stored is where the history starts.
+    m_undo->Start();
     emit LoadFinished();
 }
 

@@ -67,7 +67,8 @@ TTransClipboard::TTransClipboard(TMainForm &form, Database &db, WorkingCopy &wor
     for (C::Id id : {C::MenuPaste, C::ToolPaste})
         c.Implement(id, [this] { Paste(); });
 
-    tree().setOnDropNode([this](const QString &key) { DropOn(key); });
+    // A drop is a user action of its own, as a command is.
+    tree().setOnDropNode([this](const QString &key) { m_form.commands().RunAction(-1, [&] { DropOn(key); }); });
     connect(&m_trans, &TTransEditing::NodeDeleting, this, [this](QTreeWidgetItem *node) {
         const TTreeNode *deleted = TDBTreeView::NodeOf(node);
         if (deleted && deleted->info.key == m_markedKey)

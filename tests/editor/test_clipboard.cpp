@@ -13,6 +13,9 @@
 #include "editor/subtreecopy.h"
 #include "editor/transclipboard.h"
 #include "editor/transpage.h"
+#include "editor/countpage.h"
+#include "editor/editorundo.h"
+#include "model/edithistory.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/database.h"
@@ -21,6 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,8 +109,14 @@ private slots:
     void dragAndDrop_data();
     void dragAndDrop();
     void copySurvivesSaveAndReopen();
+    void undoRedo_data();
+    void undoRedo();
+    void randomEditsUndoneCompletely();
 
 private:
+    void Act(EditingDriver &d, const QString &action);
+    QStringList WorkingRows();
+    static QStringList Shown(EditingDriver &d);
     void InPayroll(const std::function<void(EditingDriver &)> &steps) { InPayroll("U", steps); }
     void InPayroll(const QString &status, const std::function<void(EditingDriver &)> &steps);
     void Start(EditingDriver &d);
@@ -635,6 +647,229 @@ void TestClipboard::copySurvivesSaveAndReopen()
         QCOMPARE(Value(d, "Setup"), 14);
         QCOMPARE(Value(d, "Reports - Copy"), 10);
         d.editor.close();
+    });
+}
+
+// Every working row with its row id, and what the count page edits of the
+// count row: what reopening the count would read. The count's number is
+// left out: a save renumbers the rows.
+QStringList TestClipboard::WorkingRows()
+{
+    QString countColumns = "System, Description, Notes, Old_VAF";
+    for (int i = 1; i <= 14; ++i)
+        countColumns += QString(", VAF_%1").arg(i);
+    QStringList rows;
+    for (const QString &sql : {QString("SELECT rowid, * FROM Trans ORDER BY rowid"),
+                               QString("SELECT rowid, * FROM Files ORDER BY rowid"),
+                               QString("SELECT rowid, * FROM FilesLink ORDER BY rowid"),
+                               "SELECT " + countColumns + " FROM Counts"}) {
+        QSqlQuery q = m_fx->db().exec(sql);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i) != "Count_Id")
+                    values << q.value(i).toString();
+            rows << values.join('|');
+        }
+    }
+    return rows;
+}
+
+// Both trees as shown, in order, with depth and value, and the total.
+QStringList TestClipboard::Shown(EditingDriver &d)
+{
+    QStringList shown;
+    for (TDBTreeView *tree : {d.transTree(), d.filesTree()})
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            TDBTreeView::WalkSubtree(tree->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
+                shown << QString(depth, ' ') + item->text(0);
+                return true;
+            });
+    d.editor.RefreshSummary();
+    shown << QString::number(d.editor.summary().totals().totalAdjusted);
+    return shown;
+}
+
+void TestClipboard::Act(EditingDriver &d, const QString &action)
+{
+    if (action == "insert transaction") {
+        d.SelectTrans("Slip");
+        d.NewTrans(C::MenuInsertTrans, "Refund", 0);
+    } else if (action == "insert group") {
+        d.SelectTrans("Setup");
+        d.NewTrans(C::MenuInsertTrans, "Archive", 3);
+    } else if (action == "rename transaction") {
+        d.SelectTrans("Slip");
+        d.TransName("Payslip");
+        d.TransOk();
+    } else if (action == "delete linked transaction") {
+        d.SelectTrans("Register");
+        d.Command(C::MenuDeleteTrans);
+    } else if (action == "cut and paste") {
+        Mark(d, "Slip", false);
+        PasteOnto(d, "Setup");
+    } else if (action == "copy and paste") {
+        Mark(d, "Reports", true);
+        PasteOnto(d, "Setup");
+    } else if (action == "drag") {
+        d.ClickNode(d.transTree(), d.Trans("Slip"));
+        d.DragNode(d.transTree(), d.Trans("Slip"), d.transTree()->visualItemRect(d.Trans("Setup")).center());
+    } else if (action == "link files") {
+        d.SelectTrans("Slip");
+        d.LinkFiles({{"Employees", "Tax rates"}, 6});
+    } else if (action == "insert file") {
+        d.NewFile("Payslips", 0, 1, 5);
+    } else if (action == "delete linked file") {
+        m_fx->dialogs.queueAnswer(MessageAnswer::Ok);
+        d.SelectFile("Employees");
+        d.Command(C::ToolDeleteFile);
+    } else if (action == "count name") {
+        d.editor.pageControl()->setCurrentIndex(TMainForm::GeneralPage);
+        d.Type(d.editor.countPage()->findChild<QLineEdit *>("DescriptionEdit"), "Payroll 2");
+        d.editor.countPage()->okButton()->click();
+    } else if (action == "characteristic") {
+        d.editor.pageControl()->setCurrentIndex(TMainForm::GeneralPage);
+        QComboBox *box = d.editor.countPage()->characteristic(4);
+        QTest::keyClick(box, box->currentIndex() < 3 ? Qt::Key_Down : Qt::Key_Up);
+        d.editor.countPage()->okButton()->click();
+    } else {
+        QFAIL(qPrintable("no such action: " + action));
+    }
+    // A row stored from a panel becomes a step once the event is over.
+    QTest::qWait(1);
+}
+
+void TestClipboard::undoRedo_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("insert") << "insert transaction" << "Insert Transaction 'Refund'";
+    QTest::newRow("insert group") << "insert group" << "Insert Group 'Archive'";
+    QTest::newRow("edit") << "rename transaction" << "Edit Transaction 'Slip'";
+    QTest::newRow("delete with links") << "delete linked transaction" << "Delete Transaction 'Register'";
+    QTest::newRow("cut, paste") << "cut and paste" << "Paste Transaction 'Slip'";
+    QTest::newRow("copy, paste subtree") << "copy and paste" << "Paste Group 'Reports - Copy'";
+    QTest::newRow("drag") << "drag" << "Move Transaction 'Slip'";
+    QTest::newRow("link files and DETs") << "link files" << "Link Files for 'Slip'";
+    QTest::newRow("insert file") << "insert file" << "Insert File 'Payslips'";
+    QTest::newRow("delete linked file") << "delete linked file" << "Delete File 'Employees'";
+    QTest::newRow("count name") << "count name" << "Edit Count 'Payroll'";
+    QTest::newRow("characteristic") << "characteristic" << "Edit Count 'Payroll'";
+}
+
+// Undo gives back the rows and the pages as they were, redo the rows and
+// pages the action made; back at the opened state the count is unchanged.
+void TestClipboard::undoRedo()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, step);
+    InPayroll([&](EditingDriver &d) {
+        QAction *undo = d.editor.commands().action(C::Undo);
+        QAction *redo = d.editor.commands().action(C::Redo);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        const QStringList rowsBefore = WorkingRows();
+        const QStringList shownBefore = Shown(d);
+        Act(d, action);
+        const QStringList rowsAfter = WorkingRows();
+        // What reopening the count would show.
+        d.editor.RebuildTrees();
+        const QStringList shownAfter = Shown(d);
+        QVERIFY(rowsAfter != rowsBefore);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), "&Undo " + step);
+
+        d.Command(C::Undo);
+        QCOMPARE(WorkingRows(), rowsBefore);
+        QCOMPARE(Shown(d), shownBefore);
+        QCOMPARE(m_fx->state().changeCount, 0);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(redo->text(), "&Redo " + step);
+
+        d.Command(C::Redo);
+        QCOMPARE(WorkingRows(), rowsAfter);
+        QCOMPARE(Shown(d), shownAfter);
+        QVERIFY(m_fx->state().changeCount > 0);
+        QVERIFY(!redo->isEnabled());
+        // The history outlives a save; the save itself is no step.
+        d.Command(C::Save);
+        QCOMPARE(m_fx->state().changeCount, 0);
+        QCOMPARE(undo->text(), "&Undo " + step);
+        d.Command(C::Undo);
+        QCOMPARE(WorkingRows(), rowsBefore);
+        QVERIFY(m_fx->state().changeCount > 0);
+    });
+}
+
+// A long random sequence of actions on random items, undone step by step,
+// gives back the rows the count was opened with.
+void TestClipboard::randomEditsUndoneCompletely()
+{
+    InPayroll([&](EditingDriver &d) {
+        const QStringList opened = WorkingRows();
+        QRandomGenerator random(20261213);
+        const auto anyNode = [&](bool leavesOnly) {
+            QList<TTreeNode *> nodes;
+            for (int i = 0; i < d.transTree()->topLevelItemCount(); ++i)
+                TDBTreeView::WalkSubtree(d.transTree()->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int) {
+                    TTreeNode *node = TDBTreeView::NodeOf(item);
+                    if (!leavesOnly || node->info.type != "G")
+                        nodes << node;
+                    return true;
+                });
+            if (nodes.isEmpty())
+                return false; // every leaf was deleted: the action is skipped
+            TTreeNode *node = nodes.value(random.bounded(int(nodes.size())));
+            d.transTree()->scrollToItem(node);
+            QTest::qWait(1); // laid out before the click
+            d.ClickNode(d.transTree(), node);
+            return d.transTree()->SelectedNode() == node;
+        };
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QString("Item %1").arg(i);
+            switch (random.bounded(7)) {
+            case 0:
+                if (!anyNode(false))
+                    break;
+                d.NewTrans(C::MenuInsertTrans, name, random.bounded(4));
+                break;
+            case 1:
+                if (!anyNode(false))
+                    break;
+                d.TransName(name);
+                d.TransOk();
+                break;
+            case 2:
+                if (!anyNode(false))
+                    break;
+                d.Command(random.bounded(2) ? C::MenuCopy : C::MenuCut);
+                if (anyNode(false))
+                    d.Command(C::MenuPaste);
+                break;
+            case 3:
+                if (!anyNode(true))
+                    break;
+                d.LinkFiles({{random.bounded(2) ? "Employees" : "Tax rates"}, random.bounded(30)});
+                break;
+            case 4:
+                if (!anyNode(true))
+                    break;
+                d.Command(C::MenuDeleteTrans);
+                break;
+            case 5:
+                d.NewFile(name, random.bounded(2), random.bounded(1, 6), random.bounded(1, 60));
+                break;
+            default:
+                Act(d, random.bounded(2) ? "count name" : "characteristic");
+            }
+            QTest::qWait(1);
+            d.ShowTransactions();
+        }
+        QVERIFY(d.editor.undo().history().count() > 100);
+        while (d.editor.commands().action(C::Undo)->isEnabled())
+            d.Command(C::Undo);
+        QCOMPARE(WorkingRows(), opened);
+        QCOMPARE(m_fx->state().changeCount, 0);
     });
 }
 

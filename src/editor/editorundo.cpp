@@ -1,0 +1,259 @@
+#include "editor/editorundo.h"
+
+#include "analysis/countsummary.h"
+#include "editor/editing.h"
+#include "editor/filespage.h"
+#include "editor/mainform.h"
+#include "editor/transclipboard.h"
+#include "editor/transediting.h"
+#include "editor/fileediting.h"
+#include "editor/transpage.h"
+#include "model/edithistory.h"
+#include "store/apperror.h"
+#include "store/appstate.h"
+#include "store/cursor.h"
+#include "views/cursorguard.h"
+#include "views/dbtreeview.h"
+
+#include <QAction>
+#include <QSet>
+#include <QTabWidget>
+
+namespace qm {
+
+namespace {
+
+const QString kUndo = QStringLiteral("&Undo");
+const QString kRedo = QStringLiteral("&Redo");
+// A row being edited and not yet stored: Undo drops the edit.
+const QString kTyping = QStringLiteral("Typing");
+
+// The groups shown closed, so a rebuild can close them again.
+QSet<QString> CollapsedKeys(TDBTreeView &tree)
+{
+    QSet<QString> keys;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        TDBTreeView::WalkSubtree(tree.topLevelItem(i), 0, [&](QTreeWidgetItem *item, int) {
+            if (item->childCount() > 0 && !item->isExpanded())
+                if (const TTreeNode *node = TDBTreeView::NodeOf(item))
+                    keys.insert(node->info.key);
+            return true;
+        });
+    return keys;
+}
+
+// Selects the first of the keys that has a node; false when none has.
+bool SelectFirstOf(TDBTreeView &tree, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        if (key.isEmpty() || key == QLatin1String("0"))
+            continue;
+        if (TTreeNode *node = tree.FindNodeById(key)) {
+            tree.SelectNode(node);
+            tree.scrollToItem(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Tag(qint64 tag)
+{
+    return tag == 0 ? QString() : QString::number(tag);
+}
+
+} // namespace
+
+TEditorUndo::TEditorUndo(TMainForm &form)
+    : QObject(&form), m_form(form), m_history(std::make_unique<EditHistory>(form.database()))
+{
+    m_sealTimer.setSingleShot(true);
+    m_sealTimer.setInterval(0);
+    connect(&m_sealTimer, &QTimer::timeout, this, [this] {
+        if (m_history->inAction())
+            return;
+        try {
+            m_history->seal();
+        } catch (const StoreError &e) {
+            m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
+        }
+        m_form.UpdateCommands();
+    });
+    // A step sealed at the end of an action names the commands anew.
+    connect(m_history.get(), &EditHistory::historyChanged, this, [this] { UpdateCommands(); });
+    // A row stored from a panel or the count page, outside any command, is
+    // a step of its own once the storing is over.
+    for (TableCursor *cursor : {&form.countTbl(), &form.transTbl(), &form.filesTbl(), &form.filesLinkTbl()})
+        connect(cursor, &TableCursor::afterPost, this, [this] { ArmSeal(); });
+
+    TEditorCommands &c = form.commands();
+    c.Implement(TEditorCommands::Undo, [this] { Undo(); });
+    c.Implement(TEditorCommands::Redo, [this] { Redo(); });
+    c.setActionWrapper([this](int id, const std::function<void()> &run) {
+        if (id == TEditorCommands::Undo || id == TEditorCommands::Redo || !m_history->isRecording()) {
+            run();
+            return;
+        }
+        const bool paste = id == TEditorCommands::MenuPaste || id == TEditorCommands::ToolPaste;
+        EditHistory::Action action(*m_history, paste ? QStringLiteral("Paste") : QString());
+        run();
+    });
+}
+
+TEditorUndo::~TEditorUndo() = default;
+
+void TEditorUndo::ArmSeal()
+{
+    if (m_history->isRecording() && !m_history->inAction())
+        m_sealTimer.start();
+}
+
+void TEditorUndo::Start()
+{
+    m_history->start();
+    m_form.UpdateCommands();
+}
+
+void TEditorUndo::Stop()
+{
+    m_sealTimer.stop();
+    m_history->stop();
+}
+
+void TEditorUndo::Saved(bool asNewCount)
+{
+    if (!m_history->isRecording())
+        return;
+    if (asNewCount)
+        m_history->start();
+    else
+        m_history->setClean();
+}
+
+void TEditorUndo::UpdateCommands()
+{
+    TEditorCommands &c = m_form.commands();
+    QAction *undo = c.action(TEditorCommands::Undo);
+    QAction *redo = c.action(TEditorCommands::Redo);
+    bool editing = false;
+    for (TableCursor *cursor : {&m_form.countTbl(), &m_form.transTbl(), &m_form.filesTbl()})
+        editing = editing || (cursor->isOpen() && cursor->isEditing());
+    const bool allowed = m_history->isRecording() && !m_form.isReadOnly()
+                         && m_form.pendingLoadStep() == TMainForm::LoadStep::None && !m_form.IsReportBusy();
+    QString undoName;
+    bool canUndo = false;
+    if (allowed) {
+        try {
+            canUndo = editing || m_history->canUndo();
+            undoName = editing ? kTyping : m_history->undoText();
+        } catch (const StoreError &) {
+            canUndo = false; // the next action reports what is wrong
+        }
+    }
+    const bool canRedo = allowed && !editing && m_history->canRedo();
+    c.SetEnabled(TEditorCommands::Undo, canUndo);
+    c.SetEnabled(TEditorCommands::Redo, canRedo);
+    undo->setText(canUndo && !undoName.isEmpty() ? kUndo + QLatin1Char(' ') + undoName : kUndo);
+    redo->setText(canRedo ? kRedo + QLatin1Char(' ') + m_history->redoText() : kRedo);
+    if (allowed && !editing && m_history->inAction() == false && m_history->hasUnsealed())
+        ArmSeal();
+}
+
+void TEditorUndo::Undo()
+{
+    Step(true);
+}
+
+void TEditorUndo::Redo()
+{
+    Step(false);
+}
+
+bool TEditorUndo::CancelPendingEdits()
+{
+    bool any = false;
+    TCountEditing &editing = m_form.editing();
+    if (m_form.transTbl().isOpen() && m_form.transTbl().isEditing()) {
+        editing.transactions().CancelRow();
+        any = true;
+    }
+    if (m_form.filesTbl().isOpen() && m_form.filesTbl().isEditing()) {
+        editing.files().CancelRow();
+        any = true;
+    }
+    if (m_form.countTbl().isOpen() && m_form.countTbl().isEditing()) {
+        m_form.countTbl().cancel();
+        any = true;
+    }
+    return any;
+}
+
+void TEditorUndo::Step(bool undoing)
+{
+    if (CancelPendingEdits()) {
+        m_form.UpdateCommands();
+        return;
+    }
+    if (!m_history->isRecording() || m_form.isReadOnly())
+        return;
+    EditStepEffect effect;
+    try {
+        WaitCursor busy;
+        const int countId = m_form.appState().currentCountId;
+        effect = undoing ? m_history->undo(countId) : m_history->redo(countId);
+    } catch (const StoreError &e) {
+        m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
+        m_form.UpdateCommands();
+        return;
+    }
+    ShowEffect(effect);
+}
+
+// Every page is brought back to what reopening the same rows would show,
+// keeping what the user had closed and selected where it still exists.
+void TEditorUndo::ShowEffect(const EditStepEffect &effect)
+{
+    AppState &app = m_form.appState();
+    // Back at the saved state the count is unchanged for the close
+    // question; a new count still has to be saved.
+    app.changeCount = m_history->isClean() && !app.newCount ? 0 : app.changeCount + 1;
+
+    WaitCursor busy;
+    for (TableCursor *cursor : {&m_form.countTbl(), &m_form.transTbl(), &m_form.filesTbl(), &m_form.filesLinkTbl()})
+        if (cursor->isOpen())
+            cursor->refresh();
+    // A marked transaction may have gone.
+    m_form.editing().clipboard().ClearMark();
+    m_form.editorState().clipboardMode = ClipboardMode::None;
+
+    TDBTreeView &trans = *m_form.transPage()->tree();
+    TDBTreeView &files = *m_form.filesPage()->tree();
+    const QString transKey = trans.ActiveId();
+    const QString fileKey = files.ActiveId();
+    const QSet<QString> collapsed = CollapsedKeys(trans);
+
+    m_form.summary().MarkVafStale();
+    m_form.summary().Invalidate();
+    m_form.RebuildTrees();
+
+    for (const QString &key : collapsed)
+        if (TTreeNode *node = trans.FindNodeById(key))
+            node->setExpanded(false);
+    SelectFirstOf(trans, {Tag(effect.transTag), Tag(effect.transOwnerTag), transKey});
+    SelectFirstOf(files, {Tag(effect.fileTag), fileKey});
+    m_form.transPage()->SyncSelection();
+    m_form.filesPage()->SyncSelection();
+
+    // The page where the step's item is, so the user sees what came back.
+    QTabWidget *pages = m_form.pageControl();
+    if (effect.transactions || (effect.links && !effect.files))
+        pages->setCurrentIndex(TMainForm::TransactionsPage);
+    else if (effect.files)
+        pages->setCurrentIndex(TMainForm::FilesPage);
+    else if (effect.count)
+        pages->setCurrentIndex(TMainForm::GeneralPage);
+    m_form.RefreshTitle();
+    m_form.UpdateCommands();
+}
+
+} // namespace qm
