@@ -115,7 +115,7 @@ private slots:
 
 private:
     void Act(EditingDriver &d, const QString &action);
-    QStringList WorkingRows();
+    QStringList WorkingRows() { return test::WorkingRows(m_fx->db()); }
     static QStringList Shown(EditingDriver &d);
     void InPayroll(const std::function<void(EditingDriver &)> &steps) { InPayroll("U", steps); }
     void InPayroll(const QString &status, const std::function<void(EditingDriver &)> &steps);
@@ -648,31 +648,6 @@ void TestClipboard::copySurvivesSaveAndReopen()
         QCOMPARE(Value(d, "Reports - Copy"), 10);
         d.editor.close();
     });
-}
-
-// Every working row with its row id, and what the count page edits of the
-// count row: what reopening the count would read. The count's number is
-// left out: a save renumbers the rows.
-QStringList TestClipboard::WorkingRows()
-{
-    QString countColumns = "System, Description, Notes, Old_VAF";
-    for (int i = 1; i <= 14; ++i)
-        countColumns += QString(", VAF_%1").arg(i);
-    QStringList rows;
-    for (const QString &sql : {QString("SELECT rowid, * FROM Trans ORDER BY rowid"),
-                               QString("SELECT rowid, * FROM Files ORDER BY rowid"),
-                               QString("SELECT rowid, * FROM FilesLink ORDER BY rowid"),
-                               "SELECT " + countColumns + " FROM Counts"}) {
-        QSqlQuery q = m_fx->db().exec(sql);
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                if (q.record().fieldName(i) != "Count_Id")
-                    values << q.value(i).toString();
-            rows << values.join('|');
-        }
-    }
-    return rows;
 }
 
 // Both trees as shown, in order, with depth and value, and the total.

@@ -4,9 +4,11 @@
 #include "store/countcheck.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/editlog.h"
 #include "store/tablecopy.h"
 #include "store/workingcopy.h"
 #include "store/workingcopyui.h"
+#include "countfixture.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
@@ -119,6 +121,8 @@ private slots:
     void deleteCountMakesDerivedRoots();
     void storeCountTotal_data();
     void storeCountTotal();
+    void editLogPutsBackWhatChanged_data();
+    void editLogPutsBackWhatChanged();
 
 private:
     void addCount(int id, const QString &name, const QString &type = "B", int copyOf = 0, double oldVaf = 1.0);
@@ -869,6 +873,66 @@ void TestWorkingCopy::storeCountTotal()
     QVERIFY(!m_state->filterActive);
     QCOMPARE(m_db->scalar("SELECT group_concat(FP_Val) FROM (SELECT FP_Val FROM CCounts ORDER BY Id)").toString(),
              totals);
+}
+
+void TestWorkingCopy::editLogPutsBackWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("rows added") << QStringList{"INSERT INTO Trans (Count_Id, Tag, Description, Type, Owner_Tag) "
+                                               "VALUES (1, 50, 'New', 'I', 10)",
+                                               "INSERT INTO FilesLink VALUES (1, 10, 50, 'I', ' ')"}
+                                << true;
+    QTest::newRow("rows removed, a link first")
+        << QStringList{"DELETE FROM FilesLink WHERE Trans_Tag = 11", "DELETE FROM Trans WHERE Tag = 11",
+                       "DELETE FROM Files"}
+        << true;
+    QTest::newRow("rows changed twice") << QStringList{"UPDATE Trans SET Owner_Tag = 0, Description = 'Moved'",
+                                                       "UPDATE Trans SET Description = 'Again', Memo = NULL",
+                                                       "UPDATE Files SET DET_Count = 9, FP_Val = 10.5"}
+                                        << true;
+    QTest::newRow("count page fields") << QStringList{"UPDATE Counts SET Description = 'Renamed', VAF_3 = 5, "
+                                                      "Notes = 'n', Old_VAF = 0.9, System = 'NEW'"}
+                                       << true;
+    QTest::newRow("a save renumbering the rows")
+        << QStringList{"UPDATE Trans SET Count_Id = 7", "UPDATE Files SET Count_Id = 7",
+                       "UPDATE FilesLink SET Count_Id = 7"}
+        << false;
+    QTest::newRow("the program's own count columns")
+        << QStringList{"UPDATE Counts SET FP_Val = 99, Last_Trans_Tag = 80, Status = 'R', LastUpd_Date = '2026-12-13'"}
+        << false;
+}
+
+// What the log records is put back exactly, and what putting back records
+// makes the change again; what no user edits is not recorded at all.
+void TestWorkingCopy::editLogPutsBackWhatChanged()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(bool, recorded);
+    addCount(1, "Count");
+    addItems(1, 10);
+    open(1);
+    EditLog log(*m_db);
+    log.start();
+    const QStringList before = test::WorkingRows(*m_db);
+    for (const QString &sql : edits)
+        m_db->exec(sql);
+    const QStringList after = test::WorkingRows(*m_db);
+    const EditLog::Changes changes = log.take();
+    QCOMPARE(!changes.empty(), recorded);
+    QVERIFY(!log.hasChanges());
+    if (!recorded)
+        return;
+    const EditLog::Changes again = log.revert(changes, 1);
+    QCOMPARE(test::WorkingRows(*m_db), before);
+    QVERIFY(!log.hasChanges());
+    log.revert(again, 1);
+    QCOMPARE(test::WorkingRows(*m_db), after);
+    // Rows put back belong to the open count.
+    QCOMPARE(m_db->scalar("SELECT COUNT(*) FROM Trans WHERE Count_Id <> 1").toInt(), 0);
+    log.stop();
+    m_db->exec("DELETE FROM Trans");
+    QVERIFY(!log.hasChanges());
 }
 
 QTEST_GUILESS_MAIN(TestWorkingCopy)

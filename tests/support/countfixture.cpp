@@ -2,6 +2,8 @@
 
 #include "store/database.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
@@ -80,6 +82,28 @@ void InsertPaymentEnquiryCount(Database &db, int id)
     InsertFile(db, employees);
     InsertLink(db, {id, 20, 13, "I"});
     InsertLink(db, {id, 20, 13, "O"});
+}
+
+QStringList WorkingRows(Database &db)
+{
+    QString countColumns = QStringLiteral("System, Description, Notes, Old_VAF");
+    for (int i = 1; i <= 14; ++i)
+        countColumns += QStringLiteral(", VAF_%1").arg(i);
+    QStringList rows;
+    for (const QString &sql : {QStringLiteral("SELECT rowid, * FROM Trans ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM Files ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM FilesLink ORDER BY rowid"),
+                               QStringLiteral("SELECT ") + countColumns + QStringLiteral(" FROM Counts")}) {
+        QSqlQuery q = db.exec(sql);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i) != QLatin1String("Count_Id"))
+                    values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
 }
 
 } // namespace qm::test

@@ -5,6 +5,7 @@
 // constructors take the columns tests vary most, in that order.
 
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 class Database;
@@ -100,5 +101,10 @@ void InsertLink(Database &db, const LinkRow &row, const QString &table = QString
 // and 20 DETs), which reads and writes "Employees" (20; ILF, 2 RETs, 20
 // DETs). Everything unchanged.
 void InsertPaymentEnquiryCount(Database &db, int id);
+
+// Every working row with its row id, and the count row's columns the count
+// page edits: what reopening the open count would read. The count's number
+// is left out, as a save renumbers the rows.
+QStringList WorkingRows(Database &db);
 
 } // namespace qm::test
