@@ -41,7 +41,10 @@ TCountEditing::TCountEditing(TMainForm &form, Database &db, WorkingCopy &working
 
     connect(m_transPanel, &TTransPanelBinding::CommandsChanged, &form, &TMainForm::UpdateCommands);
     connect(m_filesPanel, &TFilesPanelBinding::CommandsChanged, &form, &TMainForm::UpdateCommands);
-    connect(m_transPanel, &TTransPanelBinding::LinkFilesRequested, this, &TCountEditing::LinkFiles);
+    // The panel's button and a double click are the command as well.
+    connect(m_transPanel, &TTransPanelBinding::LinkFilesRequested, this, [this] {
+        m_form.commands().RunAction(TEditorCommands::MenuTransComplexity, [this] { LinkFiles(); });
+    });
     connect(form.pageControl(), &QTabWidget::currentChanged, this, [this](int page) {
         if (page == TMainForm::FilesPage)
             m_filesPanel->RefreshLinkedTransactions();
