@@ -219,8 +219,14 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     app.changeCount = m_history->isClean() && !app.newCount ? 0 : app.changeCount + 1;
 
     WaitCursor busy;
-    for (TableCursor *cursor : {&m_form.countTbl(), &m_form.transTbl(), &m_form.filesTbl(), &m_form.filesLinkTbl()})
-        if (cursor->isOpen())
+    // Only what the step touched is read again: a tree rebuild is most of
+    // the time an undo takes.
+    const std::pair<TableCursor *, bool> cursors[] = {{&m_form.countTbl(), effect.count},
+                                                      {&m_form.transTbl(), effect.transactions},
+                                                      {&m_form.filesTbl(), effect.files},
+                                                      {&m_form.filesLinkTbl(), effect.links}};
+    for (const auto &[cursor, touched] : cursors)
+        if (touched && cursor->isOpen())
             cursor->refresh();
     // A marked transaction may have gone.
     m_form.editing().clipboard().ClearMark();
@@ -228,21 +234,29 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
 
     TDBTreeView &trans = *m_form.transPage()->tree();
     TDBTreeView &files = *m_form.filesPage()->tree();
-    const QString transKey = trans.ActiveId();
-    const QString fileKey = files.ActiveId();
-    const QSet<QString> collapsed = CollapsedKeys(trans);
-
-    m_form.summary().MarkVafStale();
-    m_form.summary().Invalidate();
-    m_form.RebuildTrees();
-
-    for (const QString &key : collapsed)
-        if (TTreeNode *node = trans.FindNodeById(key))
-            node->setExpanded(false);
-    SelectFirstOf(trans, {Tag(effect.transTag), Tag(effect.transOwnerTag), transKey});
-    SelectFirstOf(files, {Tag(effect.fileTag), fileKey});
+    const int countId = app.currentCountId;
+    if (effect.transactions) {
+        const QString selected = trans.ActiveId();
+        const QSet<QString> collapsed = CollapsedKeys(trans);
+        m_form.transPage()->Reload(countId, app.filterActive);
+        for (const QString &key : collapsed)
+            if (TTreeNode *node = trans.FindNodeById(key))
+                node->setExpanded(false);
+        SelectFirstOf(trans, {Tag(effect.transTag), Tag(effect.transOwnerTag), selected});
+    } else if (effect.links) {
+        SelectFirstOf(trans, {Tag(effect.transTag)});
+    }
+    if (effect.files) {
+        const QString selected = files.ActiveId();
+        m_form.filesPage()->Reload(countId, app.filterActive);
+        SelectFirstOf(files, {Tag(effect.fileTag), selected});
+    }
     m_form.transPage()->SyncSelection();
     m_form.filesPage()->SyncSelection();
+    m_form.summary().MarkVafStale();
+    m_form.summary().Invalidate();
+    m_form.RefreshSummary();
+    m_form.RefreshTransTotalsIfShown();
 
     // The page where the step's item is, so the user sees what came back.
     QTabWidget *pages = m_form.pageControl();
