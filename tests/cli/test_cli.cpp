@@ -100,23 +100,6 @@ QByteArray ReadBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every row of the four working tables, in a fixed order.
-QStringList WorkingRows(Database &db)
-{
-    QStringList rows;
-    for (const QString &table : {QStringLiteral("Counts"), QStringLiteral("Trans"), QStringLiteral("Files"),
-                                 QStringLiteral("FilesLink")}) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY rowid").arg(table));
-        while (q.next()) {
-            QStringList cells{table};
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            rows << cells.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
-}
-
 // A count with every awkward shape the trees meet: nested groups, items
 // and groups owned by missing or non-group rows, equal and case-varied
 // names, halves, unchanged and deleted items, both factors different.
@@ -397,13 +380,13 @@ void TestCli::importAndExportLeaveTheEditorsTablesAlone()
 
     m_fx->OpenSaved(m_randomId);
     m_fx->Run([&] {
-        const QStringList before = WorkingRows(m_fx->db());
+        const QStringList before = test::WorkingRows(m_fx->db(), test::WorkingColumns::Every);
         QVERIFY(before.size() > 200);
         const Result exported = Cli(withDb({"export", "Payroll"}));
         QCOMPARE(exported.code, 0);
         const Result imported = Cli(withDb({"import", text}));
         QCOMPARE(imported.code, 0);
-        QCOMPARE(WorkingRows(m_fx->db()), before);
+        QCOMPARE(test::WorkingRows(m_fx->db(), test::WorkingColumns::Every), before);
         m_fx->editor().close();
     });
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Description = ?", {"Payroll beside the editor"}).toInt(), 1);

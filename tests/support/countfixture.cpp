@@ -84,21 +84,22 @@ void InsertPaymentEnquiryCount(Database &db, int id)
     InsertLink(db, {id, 20, 13, "O"});
 }
 
-QStringList WorkingRows(Database &db)
+QStringList WorkingRows(Database &db, WorkingColumns columns)
 {
-    QString countColumns = QStringLiteral("System, Description, Notes, Old_VAF");
-    for (int i = 1; i <= 14; ++i)
+    const bool every = columns == WorkingColumns::Every;
+    QString countColumns = every ? QStringLiteral("*") : QStringLiteral("System, Description, Notes, Old_VAF");
+    for (int i = 1; i <= 14 && !every; ++i)
         countColumns += QStringLiteral(", VAF_%1").arg(i);
     QStringList rows;
-    for (const QString &sql : {QStringLiteral("SELECT rowid, * FROM Trans ORDER BY rowid"),
-                               QStringLiteral("SELECT rowid, * FROM Files ORDER BY rowid"),
-                               QStringLiteral("SELECT rowid, * FROM FilesLink ORDER BY rowid"),
-                               QStringLiteral("SELECT ") + countColumns + QStringLiteral(" FROM Counts")}) {
+    for (const QString &sql : {QStringLiteral("SELECT rowid, * FROM main.Trans ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM main.Files ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM main.FilesLink ORDER BY rowid"),
+                               QStringLiteral("SELECT ") + countColumns + QStringLiteral(" FROM main.Counts ORDER BY rowid")}) {
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i)
-                if (q.record().fieldName(i) != QLatin1String("Count_Id"))
+                if (every || q.record().fieldName(i) != QLatin1String("Count_Id"))
                     values << q.value(i).toString();
             rows << values.join(QLatin1Char('|'));
         }

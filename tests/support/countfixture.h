@@ -102,9 +102,10 @@ void InsertLink(Database &db, const LinkRow &row, const QString &table = QString
 // DETs). Everything unchanged.
 void InsertPaymentEnquiryCount(Database &db, int id);
 
-// Every working row with its row id, and the count row's columns the count
-// page edits: what reopening the open count would read. The count's number
-// is left out, as a save renumbers the rows.
-QStringList WorkingRows(Database &db);
+// Every working row with its row id. Edited: the count row's columns the
+// count page edits and no count number (a save renumbers the rows), what
+// reopening the open count would read. Every: every column of every row.
+enum class WorkingColumns { Edited, Every };
+QStringList WorkingRows(Database &db, WorkingColumns columns = WorkingColumns::Edited);
 
 } // namespace qm::test
