@@ -10,7 +10,6 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/workingcopy.h"
-#include "store/workingcopyui.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,35 +25,6 @@
 using namespace qm;
 
 namespace {
-
-// Agrees to every question and names every derived count; the window hooks
-// have nothing to update here.
-class AgreeingUi : public WorkingCopyUi
-{
-public:
-    MessageAnswer message(MessageKind, const QString &, MessageButtons buttons) override
-    {
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-    }
-    void cancelReport() override {}
-    std::optional<QString> askNewCountName() override { return QStringLiteral("Benchmark copy %1").arg(++m_named); }
-    void showCountName() override {}
-    void showStatus(const QString &) override {}
-    void beginBusy() override {}
-    void endBusy() override {}
-    void postPendingEdits() override {}
-    void dockPanels() override {}
-    void refreshCursors() override {}
-    void refreshTitle() override {}
-    void refreshSummary() override {}
-    void reopenAfterSave() override {}
-    void rebuildAfterSaveAs() override {}
-    void switchFilterOff() override {}
-    qint64 totalAdjustedFps() override { return 0; }
-
-private:
-    int m_named = 0;
-};
 
 QTextStream out(stdout);
 
@@ -96,10 +66,12 @@ int runRound(Database &db, WorkingCopy &wc, AppState &state, int large, int larg
     state.currentCountId = large;
     timed("LoadWorkingCopy", [&] { wc.LoadWorkingCopy(large); });
     expect(db.scalar("SELECT COUNT(*) FROM Counts WHERE Id = ?", {large}).toInt() == 1, "load");
-    timed("SaveWorkingCopy", [&] { expect(wc.SaveWorkingCopy(), "save"); });
+    timed("SaveWorkingCopy", [&] { expect(wc.SaveWorkingCopy().saved(), "save"); });
     expect(rowsOf(db, large) == 0 && rowsOf(db, state.currentCountId) == largeRows, "save rows");
     large = state.currentCountId;
-    timed("SaveWorkingCopyAs", [&] { expect(wc.SaveWorkingCopyAs(QStringLiteral("E")), "save as"); });
+    // Every derived count gets a name of its own.
+    const QString name = QStringLiteral("Benchmark copy %1").arg(times["SaveWorkingCopyAs"].size() + 1);
+    timed("SaveWorkingCopyAs", [&] { expect(wc.SaveWorkingCopyAs(QStringLiteral("E"), name).saved(), "save as"); });
     const int derived = state.currentCountId;
     expect(rowsOf(db, derived) == largeRows && rowsOf(db, large) == largeRows, "save as rows");
     timed("DeleteCount", [&] { wc.DeleteCount(derived); });
@@ -163,8 +135,7 @@ int main(int argc, char **argv)
         << Qt::endl;
 
     AppState state;
-    AgreeingUi ui;
-    WorkingCopy wc(db, state, &ui);
+    WorkingCopy wc(db, state);
     Timings times;
     const int rounds = std::max(1, parser.value("rounds").toInt());
     for (int round = 0; round < rounds; ++round)

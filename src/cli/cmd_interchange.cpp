@@ -144,13 +144,12 @@ int RunImport(const QString &db, const QStringList &words)
         state.currentCountId = id;
         state.newCount = true;
         state.changeCount = 1;
-        session.setTotal(WorkingTotal(session.db(), id));
-        if (!session.workingCopy().SaveWorkingCopy()) {
-            // The reason is already on stderr.
-            if (session.messages().contains(text::DuplicateCountName))
+        const SaveOutcome outcome = session.workingCopy().SaveWorkingCopy();
+        if (!outcome.saved()) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.failure));
+            if (outcome.result == SaveOutcome::Result::NameTaken)
                 throw CliError{ExitRefused, QStringLiteral("The count was not saved: rename it in the text.")};
-            ThrowStoreFailure(QStringLiteral("The count was not saved; the database is as it was"),
-                              session.messages().value(session.messages().size() - 1));
+            ThrowStoreFailure(QStringLiteral("The count was not saved; the database is as it was"), outcome.failure);
         }
         const QVariant ext =
             session.db().scalar(QStringLiteral("SELECT Ext_Id FROM CCounts WHERE Id = ?"), {state.currentCountId});

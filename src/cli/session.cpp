@@ -13,48 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <cstdio>
-
 namespace qm::cli {
-
-class Session::Ui : public WorkingCopyUi
-{
-public:
-    MessageAnswer message(MessageKind, const QString &text, MessageButtons buttons) override
-    {
-        m_messages << text;
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        // Nobody is there to agree: every question is answered no.
-        switch (buttons) {
-        case MessageButtons::Ok:
-            return MessageAnswer::Ok;
-        case MessageButtons::OkCancel:
-        case MessageButtons::YesNoCancel:
-            return MessageAnswer::Cancel;
-        case MessageButtons::YesNo:
-            return MessageAnswer::No;
-        }
-        return MessageAnswer::Cancel;
-    }
-    void cancelReport() override {}
-    std::optional<QString> askNewCountName() override { return std::nullopt; }
-    void showCountName() override {}
-    void showStatus(const QString &) override {}
-    void beginBusy() override {}
-    void endBusy() override {}
-    void postPendingEdits() override {}
-    void dockPanels() override {}
-    void refreshCursors() override {}
-    void refreshTitle() override {}
-    void refreshSummary() override {}
-    void reopenAfterSave() override {}
-    void rebuildAfterSaveAs() override {}
-    void switchFilterOff() override {}
-    qint64 totalAdjustedFps() override { return m_total; }
-
-    QStringList m_messages;
-    qint64 m_total = 0;
-};
 
 void ThrowStoreFailure(const QString &what, const QString &detail)
 {
@@ -95,8 +54,7 @@ void RefuseDatabaseTarget(const QString &path, const QString &folder)
 Session::Session(const QString &folder, int busyMilliseconds, Schema schema)
     : m_folder(folder),
       m_db(QStringLiteral("QMCLI")),
-      m_ui(std::make_unique<Ui>()),
-      m_workingCopy(m_db, m_state, m_ui.get())
+      m_workingCopy(m_db, m_state)
 {
     m_state.databaseDir = folder;
     RemoveRestoreLeftovers(folder);
@@ -130,16 +88,6 @@ Session::Session(const QString &folder, int busyMilliseconds, Schema schema)
 }
 
 Session::~Session() = default;
-
-const QStringList &Session::messages() const
-{
-    return m_ui->m_messages;
-}
-
-void Session::setTotal(qint64 total)
-{
-    m_ui->m_total = total;
-}
 
 QList<CountRow> Session::Counts()
 {

@@ -7,12 +7,9 @@
 #include "store/appstate.h"
 #include "store/database.h"
 #include "store/workingcopy.h"
-#include "store/workingcopyui.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 namespace qm::cli {
 
@@ -76,18 +73,11 @@ public:
     // The count in this connection's own working tables.
     void Load(const CountRow &count);
 
-    // Messages of the working copy go to stderr, gathered here too.
-    const QStringList &messages() const;
-    // The total the working copy stores with a saved count.
-    void setTotal(qint64 total);
-
 private:
-    class Ui;
     QString m_folder;
     QStringList m_schemaProblems;
     Database m_db;
     AppState m_state;
-    std::unique_ptr<Ui> m_ui;
     WorkingCopy m_workingCopy;
 };
 

@@ -191,23 +191,20 @@ private:
     void OpenFind();
     void SearchMenuShown();
 
-    // WorkingCopyUi: what the working copy asks of the editor.
+    // Saving (mainform_workingcopy.cpp). SaveCount is false when nothing
+    // was saved; the user was told why.
+    bool SaveCount();
+    void SaveCountAs(const QString &type);
+    bool ReadyToSave();
+    void AfterSave(bool derived);
+    void RefreshCursors();
+    // Stops the report being prepared; AskStopReport first asks whether to.
+    void StopReport();
+    bool AskStopReport(const QString &question);
+
+    // WorkingCopyUi: the questions of a save as.
     MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons) override;
-    void cancelReport() override;
     std::optional<QString> askNewCountName() override;
-    void showCountName() override;
-    void showStatus(const QString &text) override;
-    void beginBusy() override;
-    void endBusy() override;
-    void postPendingEdits() override;
-    void dockPanels() override;
-    void refreshCursors() override;
-    void refreshTitle() override;
-    void refreshSummary() override;
-    void reopenAfterSave() override;
-    void rebuildAfterSaveAs() override;
-    void switchFilterOff() override;
-    qint64 totalAdjustedFps() override;
 
     DataModule &m_dm;
     AppState &m_state;

@@ -29,7 +29,6 @@ const QString kSaveChanges = QStringLiteral("Save Changes to Count?");
 
 int TMainForm::RunModal()
 {
-    m_wc.setUi(this);
     m_result = 0;
     m_closeDiscarded = false;
     setWindowModality(Qt::ApplicationModal);
@@ -67,11 +66,8 @@ void TMainForm::hideEvent(QHideEvent *event)
 
 bool TMainForm::CloseQuery()
 {
-    if (m_state.reportBusy) {
-        if (message(MessageKind::Confirmation, kCloseWhileReport, MessageButtons::YesNo) != MessageAnswer::Yes)
-            return false;
-        cancelReport();
-    }
+    if (m_state.reportBusy && !AskStopReport(kCloseWhileReport))
+        return false;
     // The load steps still need the window and its cursors.
     if (m_pendingStep != LoadStep::None)
         return false;
@@ -85,7 +81,7 @@ bool TMainForm::CloseQuery()
         return true;
     switch (message(MessageKind::Confirmation, kSaveChanges, MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
-        if (!m_wc.SaveWorkingCopy())
+        if (!SaveCount())
             return false;
         m_state.changeCount = 0;
         UpdateCommands();
@@ -105,6 +101,12 @@ void TMainForm::CloseEditor()
         SetStatusText(QStringLiteral("Closing..."));
         if (m_filterDialogClose)
             m_filterDialogClose();
+        // The filter goes with the editor; the total stored comes from the
+        // rows whatever the trees showed.
+        if (m_state.filterActive) {
+            SwitchFilterOffAndRebuild();
+            RefreshSummary();
+        }
         m_wc.StoreCountTotal(m_closeDiscarded);
         m_state.editorJustClosed = true;
 

@@ -91,8 +91,7 @@ void TMainForm::Save()
     if (!PostPendingEdits())
         return;
     // The save writes the count's total with its rows.
-    if (m_wc.SaveWorkingCopy())
-        m_undo->Saved(false);
+    SaveCount();
     UpdateCommands();
 }
 
@@ -100,8 +99,7 @@ void TMainForm::SaveAs(const QString &type)
 {
     if (!PostPendingEdits())
         return;
-    if (m_wc.SaveWorkingCopyAs(type))
-        m_undo->Saved(true);
+    SaveCountAs(type);
     UpdateCommands();
 }
 

@@ -3,9 +3,12 @@
 #include "editor/mainform.h"
 
 #include "analysis/countsummary.h"
+#include "editor/countpage.h"
 #include "interchange/ui/exportform.h"
 #include "store/cursor.h"
 #include "views/cursorguard.h"
+
+#include <QLineEdit>
 
 namespace qm {
 
@@ -27,7 +30,7 @@ void TMainForm::ExportData()
         m_summary->RefreshSummary();
     }
     MessageBoxRoutine::PanelsLowered lowered(m_messages);
-    m_exportForm->Execute(totalAdjustedFps());
+    m_exportForm->Execute(m_countPage->Displays().totalAdjusted->text().toLongLong());
 }
 
 } // namespace qm

@@ -52,10 +52,7 @@ bool TMainForm::AskStopReportForFilter()
 {
     if (!m_state.reportBusy && !IsReportBusy())
         return true;
-    if (message(MessageKind::Confirmation, kFilterWhileReport, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return false;
-    cancelReport();
-    return true;
+    return AskStopReport(kFilterWhileReport);
 }
 
 void TMainForm::OpenFilter()

@@ -22,19 +22,6 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
-// Pairs the hourglass on every way out, exceptions included.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(WorkingCopyUi &ui) : m_ui(ui) { m_ui.beginBusy(); }
-    ~BusyGuard() { m_ui.endBusy(); }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    WorkingCopyUi &m_ui;
-};
-
 QString columnList(const QString &table)
 {
     QStringList quoted;
@@ -81,21 +68,9 @@ StoreQuery linksLoadQuery(const QString &columns, int id)
 
 } // namespace
 
-WorkingCopy::WorkingCopy(Database &db, AppState &state, WorkingCopyUi *ui)
-    : m_db(db), m_state(state), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); })
+WorkingCopy::WorkingCopy(Database &db, AppState &state)
+    : m_db(db), m_state(state), m_clock([] { return QDateTime::currentDateTime(); })
 {
-}
-
-WorkingCopyUi &WorkingCopy::ui() const
-{
-    if (!m_ui)
-        throw AppError(QStringLiteral("TWorkingCopy"), QStringLiteral("No window drives the working copy"));
-    return *m_ui;
-}
-
-void WorkingCopy::status(const QString &text)
-{
-    ui().showStatus(text);
 }
 
 int WorkingCopy::NextCountId()
@@ -240,19 +215,6 @@ void WorkingCopy::LoadWorkingCopy(int id, const StatusCallback &status)
     tx.commit();
 }
 
-bool WorkingCopy::prepareSave()
-{
-    if (m_state.reportBusy) {
-        if (ui().message(MessageKind::Confirmation, text::SaveWhileReport, MessageButtons::YesNo)
-            != MessageAnswer::Yes)
-            return false;
-        ui().cancelReport();
-    }
-    ui().postPendingEdits();
-    ui().dockPanels();
-    return true;
-}
-
 void WorkingCopy::deleteCountRows(int id)
 {
     for (const QString &table : {QStringLiteral("CFilesLink"), QStringLiteral("CFiles"), QStringLiteral("CTrans")})
@@ -261,7 +223,7 @@ void WorkingCopy::deleteCountRows(int id)
 }
 
 // Empty when every append succeeded, else the store's error text.
-QString WorkingCopy::appendWorkingRows()
+QString WorkingCopy::appendWorkingRows(const StatusCallback &status)
 {
     struct Step
     {
@@ -276,7 +238,8 @@ QString WorkingCopy::appendWorkingRows()
         {text::StatusSaveTrans, QStringLiteral("Trans"), QStringLiteral("CTrans")},
     };
     for (const Step &step : steps) {
-        status(step.status);
+        if (status)
+            status(step.status);
         try {
             // By name: a working table's column order follows the query that
             // last re-created it.
@@ -289,18 +252,14 @@ QString WorkingCopy::appendWorkingRows()
     return {};
 }
 
-// The row to be saved gets the total its items give, inside the save's
-// transaction: a save cut short after its commit, or a derivation that
-// changes the items' change types, never leaves the catalogue with another
-// count's figure.
-void WorkingCopy::setWorkingTotal()
+std::optional<qint64> WorkingCopy::WorkingTotal()
 {
     QStringList columns{QStringLiteral("Old_VAF")};
     for (int i = 1; i <= CharacteristicCount; ++i)
         columns << QStringLiteral("VAF_%1").arg(i);
     QSqlQuery count = m_db.exec(QStringLiteral("SELECT %1 FROM Counts LIMIT 1").arg(columns.join(QStringLiteral(", "))));
     if (!count.next())
-        return;
+        return std::nullopt;
     Characteristics vaf{};
     for (int i = 0; i < CharacteristicCount; ++i)
         vaf[size_t(i)] = count.value(1 + i).toInt();
@@ -312,8 +271,17 @@ void WorkingCopy::setWorkingTotal()
     QSqlQuery files = m_db.exec(QStringLiteral("SELECT Change_Type, FP_Val FROM Files"));
     while (files.next())
         sums.add(files.value(0).toString(), false, files.value(1).toDouble());
-    m_db.exec(QStringLiteral("UPDATE Counts SET FP_Val = ?"),
-              {CountTotals(sums, ValueAdjustmentFactor(vaf), count.value(0).toDouble()).totalAdjusted});
+    return CountTotals(sums, ValueAdjustmentFactor(vaf), count.value(0).toDouble()).totalAdjusted;
+}
+
+// The row to be saved gets the total its items give, inside the save's
+// transaction: a save cut short after its commit, or a derivation that
+// changes the items' change types, never leaves the catalogue with another
+// count's figure.
+void WorkingCopy::setWorkingTotal()
+{
+    if (const std::optional<qint64> total = WorkingTotal())
+        m_db.exec(QStringLiteral("UPDATE Counts SET FP_Val = ?"), {*total});
 }
 
 void WorkingCopy::renumberForSave(int newId)
@@ -330,31 +298,36 @@ void WorkingCopy::renumberForSave(int newId)
         m_db.exec(QStringLiteral("UPDATE %1 SET Count_Id = ?").arg(table), {newId});
 }
 
-void WorkingCopy::abandonSave(const QString &failure)
-{
-    // The transaction has been rolled back: the cursors must see the
-    // working rows under their old number again.
-    ui().refreshCursors();
-    status(QString());
-    ui().message(MessageKind::Error, failure, MessageButtons::Ok);
-}
-
 namespace {
+
+using Result = SaveOutcome::Result;
+
+SaveOutcome Abandoned(Result result, const QString &failure)
+{
+    return {result, 0, failure};
+}
 
 // Takes the write lock and, under it, the number of the count to be
 // written. Leaves tx empty, with the reason, when the database is busy past
 // the timeout or the numbers have run out.
-void BeginSave(std::optional<Transaction> &tx, Database &db, WorkingCopy &copy, int &newId, QString &failure)
+void BeginSave(std::optional<Transaction> &tx, Database &db, WorkingCopy &copy, SaveOutcome &outcome)
 {
     try {
         tx.emplace(db);
-        newId = copy.NextCountId();
+        outcome.newId = copy.NextCountId();
     } catch (const StoreError &e) {
         tx.reset();
         const bool busy = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
                           || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
-        failure = busy ? text::DatabaseBusy : e.message();
+        outcome = busy ? Abandoned(Result::DatabaseBusy, text::DatabaseBusy) : Abandoned(Result::Failed, e.message());
     }
+}
+
+// A count that another writer saved or deleted after it was read leaves
+// nothing to save: that is no success.
+bool WorkingRowGone(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0;
 }
 
 // True when a saved count other than exceptId has the working count's name.
@@ -369,16 +342,10 @@ bool NameTaken(Database &db, int exceptId)
 
 } // namespace
 
-bool WorkingCopy::SaveWorkingCopy()
+SaveOutcome WorkingCopy::SaveWorkingCopy(const StatusCallback &status)
 {
-    if (!prepareSave())
-        return false;
     const int oldId = m_state.currentCountId;
-    int newId = 0;
-    QString failure;
-    bool duplicate = false;
-    // The hourglass from the first write to the end of the save.
-    std::optional<BusyGuard> busy;
+    SaveOutcome outcome{Result::Saved, 0, {}};
     {
         // The number and the name are settled inside the transaction that
         // writes the count: another writer can neither take the number nor
@@ -386,100 +353,83 @@ bool WorkingCopy::SaveWorkingCopy()
         // succeed or fail together, so an interrupted save leaves the old
         // count whole and no partial copy.
         std::optional<Transaction> tx;
-        BeginSave(tx, m_db, *this, newId, failure);
-        // A count that another writer saved or deleted after it was read
-        // leaves nothing to save: that is no success.
-        if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0)
-            failure = text::NothingToSave;
-        if (tx && failure.isEmpty()) {
-            // A new count has no saved row of its own; its working number
-            // may since have been given to another writer's count.
-            duplicate = NameTaken(m_db, m_state.newCount ? 0 : oldId);
-            if (!duplicate) {
-                busy.emplace(ui());
-                renumberForSave(newId);
-                ui().refreshCursors();
-                setWorkingTotal();
-                failure = appendWorkingRows();
-                if (failure.isEmpty()) {
-                    if (!m_state.newCount) {
-                        status(text::StatusReplacing);
-                        m_db.exec(QStringLiteral("UPDATE CCounts SET Copy_Count_Id = ? WHERE Copy_Count_Id = ?"),
-                                  {newId, oldId});
-                        deleteCountRows(oldId);
-                    }
-                    tx->commit();
-                }
-            }
+        BeginSave(tx, m_db, *this, outcome);
+        if (!tx)
+            return outcome;
+        if (WorkingRowGone(m_db))
+            return Abandoned(Result::NothingToSave, text::NothingToSave);
+        // A new count has no saved row of its own; its working number may
+        // since have been given to another writer's count.
+        if (NameTaken(m_db, m_state.newCount ? 0 : oldId))
+            return Abandoned(Result::NameTaken, text::DuplicateCountName);
+        renumberForSave(outcome.newId);
+        setWorkingTotal();
+        if (const QString failure = appendWorkingRows(status); !failure.isEmpty())
+            return Abandoned(Result::Failed, failure);
+        if (!m_state.newCount) {
+            if (status)
+                status(text::StatusReplacing);
+            m_db.exec(QStringLiteral("UPDATE CCounts SET Copy_Count_Id = ? WHERE Copy_Count_Id = ?"),
+                      {outcome.newId, oldId});
+            deleteCountRows(oldId);
         }
+        tx->commit();
     }
-    // No question is asked while the write lock is held.
-    if (duplicate) {
-        ui().showCountName();
-        ui().message(MessageKind::Error, text::DuplicateCountName, MessageButtons::Ok);
-        return false;
-    }
-    if (!failure.isEmpty()) {
-        abandonSave(failure);
-        return false;
-    }
-    finishSave(newId);
-    return true;
+    adoptSaved(outcome.newId);
+    return outcome;
 }
 
-bool WorkingCopy::SaveWorkingCopyAs(const QString &requestedType)
+WorkingCopy::Derivation WorkingCopy::derivationTo(const QString &requestedType)
 {
     if (requestedType != code::CountBase && requestedType != code::CountEnhancement)
         throw AppError(QStringLiteral("TWorkingCopy"), QStringLiteral("Unknown count type %1").arg(requestedType));
-    if (!prepareSave())
-        return false;
-    const int oldId = m_state.currentCountId;
-    const int parentId = m_state.newCount ? 0 : oldId;
-    const std::optional<QString> name = ui().askNewCountName();
-    if (!name)
-        return false;
-
     const QString workingType = m_db.scalar(QStringLiteral("SELECT Type FROM Counts LIMIT 1")).toString();
-    Derivation kind = Derivation::ExactCopy;
-    QString confirmation = text::ConfirmExactCopy;
-    if (requestedType == code::CountEnhancement && workingType != code::CountEnhancement) {
-        kind = Derivation::EnhancementFromBase;
-        confirmation = text::ConfirmEnhancementFromBase;
-    } else if (requestedType == code::CountBase && workingType == code::CountEnhancement) {
-        kind = Derivation::BaseFromEnhancement;
-        confirmation = text::ConfirmBaseFromEnhancement;
-    }
-    if (ui().message(MessageKind::Confirmation, confirmation, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return false;
+    if (requestedType == code::CountEnhancement && workingType != code::CountEnhancement)
+        return Derivation::EnhancementFromBase;
+    if (requestedType == code::CountBase && workingType == code::CountEnhancement)
+        return Derivation::BaseFromEnhancement;
+    return Derivation::ExactCopy;
+}
 
-    BusyGuard busy(ui());
-    int newId = 0;
-    QString failure;
+std::optional<QString> WorkingCopy::AskSaveAs(const QString &requestedType, WorkingCopyUi &ui)
+{
+    const Derivation kind = derivationTo(requestedType);
+    const std::optional<QString> name = ui.askNewCountName();
+    if (!name)
+        return std::nullopt;
+    const QString confirmation = kind == Derivation::EnhancementFromBase   ? text::ConfirmEnhancementFromBase
+                                 : kind == Derivation::BaseFromEnhancement ? text::ConfirmBaseFromEnhancement
+                                                                           : text::ConfirmExactCopy;
+    if (ui.message(MessageKind::Confirmation, confirmation, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return std::nullopt;
+    return name;
+}
+
+SaveOutcome WorkingCopy::SaveWorkingCopyAs(const QString &requestedType, const QString &name,
+                                           const StatusCallback &status)
+{
+    const Derivation kind = derivationTo(requestedType);
+    const int parentId = m_state.newCount ? 0 : m_state.currentCountId;
+    SaveOutcome outcome{Result::Saved, 0, {}};
     {
         std::optional<Transaction> tx;
-        BeginSave(tx, m_db, *this, newId, failure);
+        BeginSave(tx, m_db, *this, outcome);
+        if (!tx)
+            return outcome;
+        if (WorkingRowGone(m_db))
+            return Abandoned(Result::NothingToSave, text::NothingToSave);
         // The name dialog checked the name; another writer may have stored
         // it since.
-        if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0)
-            failure = text::NothingToSave;
-        else if (tx && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = ?"), {*name}).toInt() > 0)
-            failure = text::DuplicateCountName;
-        if (tx && failure.isEmpty()) {
-            deriveWorkingCopy(kind, requestedType, newId, parentId, *name);
-            ui().refreshCursors();
-            setWorkingTotal();
-            failure = appendWorkingRows();
-            if (failure.isEmpty())
-                tx->commit();
-        }
+        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = ?"), {name}).toInt() > 0)
+            return Abandoned(Result::NameTaken, text::DuplicateCountName);
+        deriveWorkingCopy(kind, requestedType, outcome.newId, parentId, name);
+        setWorkingTotal();
+        if (const QString failure = appendWorkingRows(status); !failure.isEmpty())
+            return Abandoned(Result::Failed, failure);
+        tx->commit();
     }
-    if (!failure.isEmpty()) {
-        abandonSave(failure);
-        return false;
-    }
-    ui().rebuildAfterSaveAs();
-    finishSave(newId);
-    return true;
+    adoptSaved(outcome.newId);
+    return outcome;
 }
 
 void WorkingCopy::deriveWorkingCopy(Derivation kind, const QString &typeCode, int newId, int parentId,
@@ -521,17 +471,12 @@ void WorkingCopy::deriveWorkingCopy(Derivation kind, const QString &typeCode, in
     m_db.exec(QStringLiteral("UPDATE FilesLink SET Count_Id = ?"), {newId});
 }
 
-void WorkingCopy::finishSave(int newId)
+// The working tables now hold the saved count: the state follows them.
+void WorkingCopy::adoptSaved(int newId)
 {
-    ui().refreshTitle();
-    status(QString());
     m_state.currentCountId = newId;
     m_state.changeCount = 0;
     m_state.newCount = false;
-    ui().refreshSummary();
-    m_db.closeAllCursors();
-    ui().reopenAfterSave();
-    ui().refreshSummary();
 }
 
 void WorkingCopy::DeleteCount(int id)
@@ -544,20 +489,18 @@ void WorkingCopy::DeleteCount(int id)
 
 void WorkingCopy::StoreCountTotal(bool changesDiscarded)
 {
-    if (m_state.filterActive) {
-        ui().switchFilterOff();
-        ui().refreshSummary();
-    }
     // The catalogue's figure belongs to the saved count, not to a working
     // copy the user threw away.
     if (changesDiscarded)
+        return;
+    const std::optional<qint64> total = WorkingTotal();
+    if (!total)
         return;
     // Every save already stored the total its rows give: when another
     // process holds the database past the timeout, that figure stands and
     // the editor closes as usual.
     try {
-        m_db.exec(QStringLiteral("UPDATE CCounts SET FP_Val = ? WHERE Id = ?"),
-                  {ui().totalAdjustedFps(), m_state.currentCountId});
+        m_db.exec(QStringLiteral("UPDATE CCounts SET FP_Val = ? WHERE Id = ?"), {*total, m_state.currentCountId});
     } catch (const StoreError &e) {
         if (!e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive))
             throw;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -21,9 +22,6 @@ inline const QString StatusSaveFiles = QStringLiteral("Saving Files...");
 inline const QString StatusSaveTrans = QStringLiteral("Saving Trans...");
 inline const QString StatusReplacing = QStringLiteral("Replacing...");
 
-inline const QString SaveWhileReport = QStringLiteral(
-    "Cannot Save while preparing a report\n\nDo you want to stop the report ?\n\n"
-    "Press \"Yes\" to stop the report and save\n\nPress \"No\" to let the report complete");
 inline const QString DuplicateCountName =
     QStringLiteral("A count with this name already exists\nPlease enter a different name and try again ");
 inline const QString ConfirmExactCopy = QStringLiteral(
@@ -49,20 +47,39 @@ inline const QString NewCountSystem = QStringLiteral(" NOSYSTEM");
 inline const QString NewCountName = QStringLiteral("Untitled count");
 } // namespace text
 
+// What a save did. Anything but Saved leaves the database and the state as
+// they were, and failure holds what to tell the user.
+struct SaveOutcome
+{
+    enum class Result {
+        Saved,         // stored under newId
+        NameTaken,     // another saved count has the name
+        DatabaseBusy,  // another writer held the database past the timeout
+        NothingToSave, // another writer saved or deleted the count since it was opened
+        Failed,        // a write failed, or no count number was left
+    };
+    Result result = Result::Failed;
+    int newId = 0;
+    QString failure;
+
+    bool saved() const { return result == Result::Saved; }
+};
+
 // The working tables hold the one count open in the editor. Opening copies
 // a saved count in; saving writes the working rows back as a complete new
 // copy under a new Id and then removes the old one. The same machinery
-// creates, derives and deletes counts. Everything it needs from a user goes
-// through WorkingCopyUi; the process-wide state lives in AppState.
+// creates, derives and deletes counts. It asks a user nothing but the
+// questions of a save as (through WorkingCopyUi), and tells what a save did
+// rather than updating any window: the caller does that around the call.
+// The process-wide state lives in AppState.
 class WorkingCopy
 {
 public:
     using StatusCallback = std::function<void(const QString &)>;
     using Clock = std::function<QDateTime()>;
 
-    WorkingCopy(Database &db, AppState &state, WorkingCopyUi *ui = nullptr);
+    WorkingCopy(Database &db, AppState &state);
 
-    void setUi(WorkingCopyUi *ui) { m_ui = ui; }
     // The time stamps of created and saved counts come from here.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -87,35 +104,41 @@ public:
     // Copies a saved count into the working tables in four steps, reporting
     // each step's text first. Does nothing while a new count is open.
     void LoadWorkingCopy(int id, const StatusCallback &status = {});
-    // Both return false when the save was abandoned (a refused question, a
-    // duplicate name, a failed append); the database is then as before.
-    bool SaveWorkingCopy();
-    bool SaveWorkingCopyAs(const QString &requestedType);
+    // Both report each step's text while they write. Once saved, the state
+    // names the new count, with no changes, and the caller re-reads every
+    // cursor over the tables. Pending edits are the caller's to store first.
+    SaveOutcome SaveWorkingCopy(const StatusCallback &status = {});
+    // Asks the name of a count derived as requestedType ("B" or "E") and
+    // whether to go on; the name, or nothing when the user declined. Writes
+    // nothing: SaveWorkingCopyAs does, with the name.
+    std::optional<QString> AskSaveAs(const QString &requestedType, WorkingCopyUi &ui);
+    SaveOutcome SaveWorkingCopyAs(const QString &requestedType, const QString &name,
+                                  const StatusCallback &status = {});
     // Removes a saved count; its derived counts become roots.
     void DeleteCount(int id);
-    // Writes the editor's total into the count's catalogue row. A working
-    // copy the user chose not to save leaves the saved figure alone.
+    // Writes the total the working rows give into the count's catalogue
+    // row. A working copy the user chose not to save leaves the saved
+    // figure alone.
     void StoreCountTotal(bool changesDiscarded = false);
+    // "Total Adjusted FPs" as the working rows give it, whatever the editor
+    // filters; nothing when there is no working count.
+    std::optional<qint64> WorkingTotal();
 
 private:
     enum class Derivation { ExactCopy, EnhancementFromBase, BaseFromEnhancement };
 
-    WorkingCopyUi &ui() const;
-    bool prepareSave();
+    Derivation derivationTo(const QString &requestedType);
     void deleteCountRows(int id);
-    QString appendWorkingRows();
+    QString appendWorkingRows(const StatusCallback &status);
     void setWorkingTotal();
     void renumberForSave(int newId);
     void deriveWorkingCopy(Derivation kind, const QString &typeCode, int newId, int parentId,
                            const QString &name);
-    void abandonSave(const QString &failure);
-    void finishSave(int newId);
+    void adoptSaved(int newId);
     void indexWorkingTables();
-    void status(const QString &text);
 
     Database &m_db;
     AppState &m_state;
-    WorkingCopyUi *m_ui = nullptr;
     Clock m_clock;
 };
 

@@ -11,7 +11,6 @@
 #include "store/datamodule.h"
 #include "store/settingsentry.h"
 #include "store/workingcopy.h"
-#include "store/workingcopyui.h"
 #include "views/dbtreeview.h"
 
 #include <QLabel>
@@ -43,36 +42,6 @@ private:
     QLabel *m_label;
 };
 
-// What the working copy needs from an editor, answered the way a user who
-// saves without further questions would.
-class QuietEditorUi : public WorkingCopyUi
-{
-public:
-    explicit QuietEditorUi(DataModule &data) : m_data(data) {}
-
-    qint64 total = 0;
-
-    MessageAnswer message(MessageKind, const QString &, MessageButtons) override { return MessageAnswer::Yes; }
-    void cancelReport() override {}
-    std::optional<QString> askNewCountName() override { return std::nullopt; }
-    void showCountName() override {}
-    void showStatus(const QString &) override {}
-    void beginBusy() override {}
-    void endBusy() override {}
-    void postPendingEdits() override {}
-    void dockPanels() override {}
-    void refreshCursors() override {}
-    void refreshTitle() override {}
-    void refreshSummary() override {}
-    void reopenAfterSave() override { m_data.openCatalogueCursor(); }
-    void rebuildAfterSaveAs() override {}
-    void switchFilterOff() override {}
-    qint64 totalAdjustedFps() override { return total; }
-
-private:
-    DataModule &m_data;
-};
-
 class CatalogueFixture
 {
 public:
@@ -85,8 +54,6 @@ public:
         options.terminate = [this](int code) { terminated = code; };
         data = std::make_unique<DataModule>(dialogs, settings, options);
         started = data->start();
-        editorUi = std::make_unique<QuietEditorUi>(*data);
-        data->workingCopy().setUi(editorUi.get());
     }
 
     Database &db() { return data->database(); }
@@ -144,7 +111,6 @@ public:
     ScriptedDialogs dialogs;
     SettingsEntry settings;
     std::unique_ptr<DataModule> data;
-    std::unique_ptr<QuietEditorUi> editorUi;
     std::unique_ptr<TFirstForm> form;
     std::function<void()> editor;
     int editorRuns = 0;

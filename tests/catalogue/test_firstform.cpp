@@ -295,6 +295,8 @@ void TestFirstForm::openCount()
 
     test::CatalogueFixture f;
     insertFamilies(f);
+    // Its rows give 72 x 1.07: the total stored at closing, saved or not.
+    test::InsertTrans(f.db(), {2, 1, "Hire", 72});
     TFirstForm &form = f.show();
     f.select(2);
     AppState &state = f.data->state();
@@ -316,8 +318,7 @@ void TestFirstForm::openCount()
         WorkingCopy &wc = f.data->workingCopy();
         wc.LoadWorkingCopy(state.currentCountId);
         if (save)
-            QVERIFY(wc.SaveWorkingCopy());
-        f.editorUi->total = 77;
+            QVERIFY(wc.SaveWorkingCopy().saved());
         wc.StoreCountTotal();
         state.editorJustClosed = true;
     };
@@ -401,7 +402,7 @@ void TestFirstForm::newCount()
         workingItems = f.rows("Trans") + f.rows("Files") + f.rows("FilesLink");
         if (save) {
             f.db().exec("UPDATE Counts SET Description = 'Hotel new count'");
-            QVERIFY(f.data->workingCopy().SaveWorkingCopy());
+            QVERIFY(f.data->workingCopy().SaveWorkingCopy().saved());
         }
         f.data->workingCopy().StoreCountTotal();
         state.editorJustClosed = true;

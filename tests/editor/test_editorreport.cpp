@@ -37,6 +37,9 @@ namespace {
 const QString kCloseWhileReport = QStringLiteral(
     "Cannot close while preparing a report\n\nDo you want to stop the report ?\n\n"
     "Press \"Yes\" to stop the report and continue\n\nPress \"No\" to let the report complete");
+const QString kSaveWhileReport = QStringLiteral(
+    "Cannot Save while preparing a report\n\nDo you want to stop the report ?\n\n"
+    "Press \"Yes\" to stop the report and save\n\nPress \"No\" to let the report complete");
 
 // The text of a PDF as pdftotext lays it out; empty when it failed.
 QString PdfText(const QString &path)
@@ -417,7 +420,7 @@ void TestEditorReport::saveQuestionWhileBusy()
         QVERIFY(editor.IsReportBusy());
         m_fx->dialogs.queueAnswer(stop ? MessageAnswer::Yes : MessageAnswer::No);
         d.Command(C::Save);
-        QCOMPARE(m_fx->dialogs.prompts().last().text, text::SaveWhileReport);
+        QCOMPARE(m_fx->dialogs.prompts().last().text, kSaveWhileReport);
         if (stop) {
             QVERIFY(!editor.IsReportBusy());
             QCOMPARE(m_fx->state().changeCount, 0);

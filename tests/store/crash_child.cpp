@@ -10,42 +10,10 @@
 #include "store/maintenance.h"
 #include "store/tablecopy.h"
 #include "store/workingcopy.h"
-#include "store/workingcopyui.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
-
-namespace {
-
-// Answers yes and names the copy; nobody is there to ask.
-class Agreeing : public qm::WorkingCopyUi
-{
-public:
-    QString copyName = QStringLiteral("Crash copy");
-    qm::MessageAnswer message(qm::MessageKind, const QString &, qm::MessageButtons buttons) override
-    {
-        return buttons == qm::MessageButtons::Ok || buttons == qm::MessageButtons::OkCancel ? qm::MessageAnswer::Ok
-                                                                                           : qm::MessageAnswer::Yes;
-    }
-    void cancelReport() override {}
-    std::optional<QString> askNewCountName() override { return copyName; }
-    void showCountName() override {}
-    void showStatus(const QString &) override {}
-    void beginBusy() override {}
-    void endBusy() override {}
-    void postPendingEdits() override {}
-    void dockPanels() override {}
-    void refreshCursors() override {}
-    void refreshTitle() override {}
-    void refreshSummary() override {}
-    void reopenAfterSave() override {}
-    void rebuildAfterSaveAs() override {}
-    void switchFilterOff() override {}
-    qint64 totalAdjustedFps() override { return 0; }
-};
-
-} // namespace
 
 // crash_child FOLDER OPERATION COUNT_ID [--private] [--name COPY_NAME]
 int main(int argc, char **argv)
@@ -53,9 +21,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool privateTables = args.removeAll(QStringLiteral("--private")) > 0;
-    Agreeing ui;
+    QString copyName = QStringLiteral("Crash copy");
     if (const qsizetype at = args.indexOf(QStringLiteral("--name")); at > 0 && at + 1 < args.size()) {
-        ui.copyName = args[at + 1];
+        copyName = args[at + 1];
         args.remove(at, 2);
     }
     if (args.size() != 4)
@@ -69,7 +37,7 @@ int main(int argc, char **argv)
         if (privateTables)
             qm::MakeWorkingTablesPrivate(db);
         qm::AppState state;
-        qm::WorkingCopy copy(db, state, &ui);
+        qm::WorkingCopy copy(db, state);
         const QString op = args[2];
         const int id = args[3].toInt();
         if (op == QLatin1String("delete")) {
@@ -80,8 +48,9 @@ int main(int argc, char **argv)
             copy.LoadWorkingCopy(id);
             state.currentCountId = id;
             state.changeCount = 1;
-            const bool saved = op == QLatin1String("save") ? copy.SaveWorkingCopy() : copy.SaveWorkingCopyAs("E");
-            if (!saved)
+            const qm::SaveOutcome outcome =
+                op == QLatin1String("save") ? copy.SaveWorkingCopy() : copy.SaveWorkingCopyAs("E", copyName);
+            if (!outcome.saved())
                 return 2;
             std::printf("%d\n", state.currentCountId);
         }

@@ -2,7 +2,6 @@
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/countcheck.h"
-#include "store/cursor.h"
 #include "store/database.h"
 #include "store/editlog.h"
 #include "store/tablecopy.h"
@@ -25,62 +24,24 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 6), QTime(7, 8, 9));
 
-// Records every call in order; answers come from queues.
+// Records every question in order; answers come from queues.
 class ScriptedUi : public WorkingCopyUi
 {
 public:
-    explicit ScriptedUi(AppState &state) : m_state(state) {}
-
     test::ScriptedDialogs dialogs;
     QStringList log;
     QList<std::optional<QString>> names;
-    qint64 total = 0;
-    std::function<void()> onReopen;
 
     MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons) override
     {
         log << "message";
         return dialogs.message(kind, text, buttons);
     }
-    void cancelReport() override
-    {
-        log << "cancelReport";
-        m_state.reportBusy = false;
-    }
     std::optional<QString> askNewCountName() override
     {
         log << "askName";
         return names.isEmpty() ? std::nullopt : names.takeFirst();
     }
-    void showCountName() override { log << "showName"; }
-    void showStatus(const QString &text) override { log << "status:" + text; }
-    void beginBusy() override { log << "busy+"; }
-    void endBusy() override { log << "busy-"; }
-    void postPendingEdits() override { log << "post"; }
-    void dockPanels() override { log << "dock"; }
-    void refreshCursors() override { log << "refreshCursors"; }
-    void refreshTitle() override { log << "title"; }
-    void refreshSummary() override { log << "summary"; }
-    void reopenAfterSave() override
-    {
-        log << "reopen";
-        if (onReopen)
-            onReopen();
-    }
-    void rebuildAfterSaveAs() override { log << "rebuild"; }
-    void switchFilterOff() override
-    {
-        log << "filterOff";
-        m_state.filterActive = false;
-    }
-    qint64 totalAdjustedFps() override
-    {
-        log << "total";
-        return total;
-    }
-
-private:
-    AppState &m_state;
 };
 
 const QStringList kAllTables = {"CCounts", "CTrans", "CFiles", "CFilesLink", "Counts", "Trans", "Files", "FilesLink"};
@@ -117,7 +78,6 @@ private slots:
     void failedSaveLeavesDatabaseAsBefore_data();
     void failedSaveLeavesDatabaseAsBefore();
     void failedReplaceLeavesDatabaseAsBefore();
-    void finishClosesCursorsBeforeReopening();
     void deleteCountMakesDerivedRoots();
     void storeCountTotal_data();
     void storeCountTotal();
@@ -131,6 +91,8 @@ private:
     void addLink(int count, int file, int trans, const QString &flag = "I");
     void addItems(int count, int firstTag);
     void open(int id);
+    std::optional<SaveOutcome> save(const QString &operation);
+    bool saves(const QString &operation);
     QStringList rows(const QString &table, const QString &where = {});
     QMap<QString, QStringList> dump();
     int rowsOf(int count);
@@ -148,8 +110,8 @@ void TestWorkingCopy::init()
     m_db = std::make_unique<Database>(QStringLiteral("workingcopy_test"));
     m_db->open(m_dir->path());
     m_state = std::make_unique<AppState>();
-    m_ui = std::make_unique<ScriptedUi>(*m_state);
-    m_wc = std::make_unique<WorkingCopy>(*m_db, *m_state, m_ui.get());
+    m_ui = std::make_unique<ScriptedUi>();
+    m_wc = std::make_unique<WorkingCopy>(*m_db, *m_state);
     m_wc->setClock([] { return kNow; });
 }
 
@@ -207,6 +169,25 @@ void TestWorkingCopy::open(int id)
     m_state->newCount = false;
     m_state->changeCount = 0;
     m_wc->LoadWorkingCopy(id);
+}
+
+// "save", or a save as the given type after its questions, as the editor
+// runs them; nothing when a question was declined. Steps go to the log.
+std::optional<SaveOutcome> TestWorkingCopy::save(const QString &operation)
+{
+    const auto status = [this](const QString &text) { m_ui->log << "status:" + text; };
+    if (operation == "save")
+        return m_wc->SaveWorkingCopy(status);
+    const std::optional<QString> name = m_wc->AskSaveAs(operation, *m_ui);
+    if (!name)
+        return std::nullopt;
+    return m_wc->SaveWorkingCopyAs(operation, *name, status);
+}
+
+bool TestWorkingCopy::saves(const QString &operation)
+{
+    const std::optional<SaveOutcome> outcome = save(operation);
+    return outcome && outcome->saved();
 }
 
 QStringList TestWorkingCopy::rows(const QString &table, const QString &where)
@@ -322,7 +303,7 @@ void TestWorkingCopy::tagsContinueAboveASavedCount()
     addCount(2, "Big");
     addItems(2, 39); // tags 39 and 40
     open(2);
-    QVERIFY(m_wc->SaveWorkingCopy());
+    QVERIFY(saves("save"));
     // The editor opens another count with fresh counters.
     m_state->nextTransTag = m_state->nextFileTag = 0;
     open(1);
@@ -412,7 +393,7 @@ void TestWorkingCopy::saveRenumbersAndRepointsDerived()
     m_state->changeCount = 4;
     const QStringList savedItems = rows("CTrans", "WHERE Count_Id = 7");
 
-    QVERIFY(m_wc->SaveWorkingCopy());
+    QVERIFY(saves("save"));
     QCOMPARE(rowsOf(7), 0);
     QCOMPARE(rowsOf(13), 8);
     QCOMPARE(m_db->scalar("SELECT Ext_Id FROM CCounts WHERE Id = 13").toInt(), 7);
@@ -429,10 +410,8 @@ void TestWorkingCopy::saveRenumbersAndRepointsDerived()
     QCOMPARE(m_state->currentCountId, 13);
     QCOMPARE(m_state->changeCount, 0);
     QVERIFY(!m_state->newCount);
-    QCOMPARE(m_ui->log, (QStringList{"post", "dock", "busy+", "refreshCursors", "status:Saving Count...",
-                                     "status:Saving Links...", "status:Saving Files...", "status:Saving Trans...",
-                                     "status:Replacing...", "title", "status:", "summary", "reopen", "summary",
-                                     "busy-"}));
+    QCOMPARE(m_ui->log, (QStringList{"status:Saving Count...", "status:Saving Links...", "status:Saving Files...",
+                                     "status:Saving Trans...", "status:Replacing..."}));
 }
 
 void TestWorkingCopy::saveNewCountNeverReplaces()
@@ -453,7 +432,9 @@ void TestWorkingCopy::saveNewCountNeverReplaces()
     m_db->exec("UPDATE Counts SET Description = 'Fresh'");
     m_db->exec("INSERT INTO Trans (Count_Id, Tag, Description) VALUES (?, 10, 'New one')", {id});
 
-    QVERIFY2(m_wc->SaveWorkingCopy(), qPrintable(m_ui->dialogs.texts().join(';')));
+    const std::optional<SaveOutcome> outcome = save("save");
+    QVERIFY2(outcome->saved(), qPrintable(outcome->failure));
+    QCOMPARE(outcome->newId, 6);
     QCOMPARE(m_state->currentCountId, 6);
     // Its external number is the number it was stored under.
     QCOMPARE(m_db->scalar("SELECT Ext_Id FROM CCounts WHERE Id = 6").toInt(), 6);
@@ -493,12 +474,13 @@ void TestWorkingCopy::duplicateNameIsRefused()
     m_db->exec("UPDATE Counts SET Description = ?", {name});
     m_state->changeCount = 3;
     const auto before = dump();
-    QCOMPARE(m_wc->SaveWorkingCopy(), saved);
+    const std::optional<SaveOutcome> outcome = save("save");
+    QCOMPARE(outcome->saved(), saved);
     if (saved)
         return;
-    QCOMPARE(m_ui->dialogs.texts(),
-             QStringList{"error: A count with this name already exists\nPlease enter a different name and try again "});
-    QCOMPARE(m_ui->log, (QStringList{"post", "dock", "showName", "message"}));
+    QCOMPARE(outcome->result, SaveOutcome::Result::NameTaken);
+    QCOMPARE(outcome->failure, "A count with this name already exists\nPlease enter a different name and try again ");
+    QCOMPARE(m_ui->log, QStringList{});
     QCOMPARE(dump(), before);
     QCOMPARE(m_state->changeCount, 3);
     QCOMPARE(m_state->currentCountId, newCount ? 6 : 5);
@@ -518,7 +500,7 @@ void TestWorkingCopy::saveAsEnhancementFromBase()
     m_ui->names << QString("Project");
     m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
 
-    QVERIFY(m_wc->SaveWorkingCopyAs("E"));
+    QVERIFY(saves("E"));
     QCOMPARE(m_ui->dialogs.texts(),
              QStringList{"confirmation: This will create a new Enhancement Count based on this Baseline Count.\n"
                          "All transactions and files will be copied as \"None\". Continue ?"});
@@ -536,10 +518,8 @@ void TestWorkingCopy::saveAsEnhancementFromBase()
                  + rows("CFiles", "WHERE Count_Id = 4") + rows("CFilesLink", "WHERE Count_Id = 4"),
              base);
     QCOMPARE(m_state->currentCountId, 5);
-    QCOMPARE(m_ui->log.mid(m_ui->log.indexOf("rebuild")),
-             (QStringList{"rebuild", "title", "status:", "summary", "reopen", "summary", "busy-"}));
-    QVERIFY(m_ui->log.indexOf("askName") < m_ui->log.indexOf("message"));
-    QVERIFY(m_ui->log.indexOf("message") < m_ui->log.indexOf("busy+"));
+    QCOMPARE(m_ui->log, (QStringList{"askName", "message", "status:Saving Count...", "status:Saving Links...",
+                                     "status:Saving Files...", "status:Saving Trans..."}));
 }
 
 void TestWorkingCopy::saveAsBaseFromEnhancement()
@@ -562,7 +542,7 @@ void TestWorkingCopy::saveAsBaseFromEnhancement()
     m_ui->names << QString("Next release");
     m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
 
-    QVERIFY(m_wc->SaveWorkingCopyAs("B"));
+    QVERIFY(saves("B"));
     QCOMPARE(m_ui->dialogs.texts(),
              QStringList{"confirmation: This will create a new Baseline Count based on this Enhancement Count.\n"
                          "Transactions and Files marked as Deleted will not be copied\n"
@@ -607,7 +587,7 @@ void TestWorkingCopy::saveAsExactCopy()
     m_state->currentVaf = 1.35;
     m_ui->names << QString("Copy");
     m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
-    QVERIFY(m_wc->SaveWorkingCopyAs(type));
+    QVERIFY(saves(type));
     QCOMPARE(m_ui->dialogs.texts(),
              QStringList{"confirmation: This will create an exact copy based on this Count.\n"
                          "All Transactions and Files will be copied"});
@@ -648,13 +628,11 @@ void TestWorkingCopy::savedRowCarriesItsTotal()
     m_db->exec("UPDATE Trans SET FP_Val = 6.0 WHERE Tag = 1");
     m_state->changeCount = 1;
     m_state->currentVaf = 1.07;
-    if (operation == "save") {
-        QVERIFY(m_wc->SaveWorkingCopy());
-    } else {
+    if (operation != "save") {
         m_ui->names << QString("Copy");
         m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
-        QVERIFY(m_wc->SaveWorkingCopyAs(operation));
     }
+    QVERIFY(saves(operation));
     // Written by the save itself, so no later step can leave it behind.
     QCOMPARE(m_db->scalar("SELECT FP_Val FROM CCounts WHERE Id = 4").toInt(), total);
     QStringList totalProblems;
@@ -666,60 +644,59 @@ void TestWorkingCopy::savedRowCarriesItsTotal()
 
 void TestWorkingCopy::abandonedSaveChangesNothing_data()
 {
+    using R = SaveOutcome::Result;
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("reportBusy");
     QTest::addColumn<QList<MessageAnswer>>("answers");
     QTest::addColumn<bool>("nameGiven");
     QTest::addColumn<QString>("meanwhile"); // what another writer did
     QTest::addColumn<QStringList>("log");
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("save: report keeps running") << "save" << true << QList<MessageAnswer>{MessageAnswer::No} << false
-                                                << "" << QStringList{"message"} << "";
-    QTest::newRow("save as: report keeps running") << "B" << true << QList<MessageAnswer>{MessageAnswer::No}
-                                                   << false << "" << QStringList{"message"} << "";
-    QTest::newRow("save as: name cancelled") << "E" << false << QList<MessageAnswer>{} << false << ""
-                                             << QStringList{"post", "dock", "askName"} << "";
-    QTest::newRow("save as: not confirmed") << "E" << true
-                                            << QList<MessageAnswer>{MessageAnswer::Yes, MessageAnswer::No} << true
-                                            << "" << QStringList{"message", "cancelReport", "post", "dock", "askName",
-                                                                 "message"} << "";
-    const QStringList abandoned = {"post", "dock", "refreshCursors", "status:", "message"};
+    QTest::addColumn<SaveOutcome::Result>("result");
+    QTest::addColumn<QString>("failure"); // empty: declined before writing
+    QTest::newRow("save as: name cancelled") << "E" << QList<MessageAnswer>{} << false << "" << QStringList{"askName"}
+                                             << R::Failed << "";
+    QTest::newRow("save as: not confirmed") << "E" << QList<MessageAnswer>{MessageAnswer::No} << true << ""
+                                            << QStringList{"askName", "message"} << R::Failed << "";
     QTest::newRow("save: another writer holds the database")
-        << "save" << false << QList<MessageAnswer>{} << false << "holds" << abandoned << text::DatabaseBusy;
+        << "save" << QList<MessageAnswer>{} << false << "holds" << QStringList{} << R::DatabaseBusy
+        << text::DatabaseBusy;
     QTest::newRow("save: the database was restored meanwhile")
-        << "save" << false << QList<MessageAnswer>{} << false << "replaced" << abandoned << kDatabaseReplaced;
+        << "save" << QList<MessageAnswer>{} << false << "replaced" << QStringList{} << R::Failed << kDatabaseReplaced;
     QTest::newRow("save: the count was saved elsewhere")
-        << "save" << false << QList<MessageAnswer>{} << false << "took" << abandoned << text::NothingToSave;
-    const QStringList abandonedAs = {"post", "dock", "askName", "message", "busy+", "refreshCursors",
-                                     "status:", "message", "busy-"};
+        << "save" << QList<MessageAnswer>{} << false << "took" << QStringList{} << R::NothingToSave
+        << text::NothingToSave;
+    QTest::newRow("save: count numbers run out")
+        << "save" << QList<MessageAnswer>{} << false << "exhausted" << QStringList{} << R::Failed
+        << text::CountNumbersExhausted;
+    const QStringList asked = {"askName", "message"};
     QTest::newRow("save as: another writer stored the name")
-        << "E" << false << QList<MessageAnswer>{MessageAnswer::Yes} << true << "named" << abandonedAs
+        << "E" << QList<MessageAnswer>{MessageAnswer::Yes} << true << "named" << asked << R::NameTaken
         << text::DuplicateCountName;
     QTest::newRow("save as: another writer holds the database")
-        << "B" << false << QList<MessageAnswer>{MessageAnswer::Yes} << true << "holds" << abandonedAs
+        << "B" << QList<MessageAnswer>{MessageAnswer::Yes} << true << "holds" << asked << R::DatabaseBusy
         << text::DatabaseBusy;
 }
 
 void TestWorkingCopy::abandonedSaveChangesNothing()
 {
     QFETCH(QString, operation);
-    QFETCH(bool, reportBusy);
     QFETCH(QList<MessageAnswer>, answers);
     QFETCH(bool, nameGiven);
     QFETCH(QString, meanwhile);
     QFETCH(QStringList, log);
+    QFETCH(SaveOutcome::Result, result);
     QFETCH(QString, failure);
     addCount(3, "Source");
     addItems(3, 1);
     open(3);
     m_state->changeCount = 2;
-    m_state->reportBusy = reportBusy;
     for (MessageAnswer a : answers)
         m_ui->dialogs.queueAnswer(a);
     if (nameGiven)
         m_ui->names << QString("Derived");
     if (meanwhile == "named")
         addCount(8, "Derived");
+    if (meanwhile == "exhausted")
+        addCount(2147483647, "Last");
     if (meanwhile == "took")
         m_db->exec("DELETE FROM Counts");
     if (meanwhile == "replaced") {
@@ -736,18 +713,17 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
         held.emplace(other);
     }
     const auto before = dump();
-    QVERIFY(!(operation == "save" ? m_wc->SaveWorkingCopy() : m_wc->SaveWorkingCopyAs(operation)));
+    const std::optional<SaveOutcome> outcome = save(operation);
     held.reset();
     QCOMPARE(m_ui->log, log);
     QCOMPARE(dump(), before);
     QCOMPARE(m_state->changeCount, 2);
     QCOMPARE(m_state->currentCountId, 3);
-    if (reportBusy)
-        QVERIFY(m_ui->dialogs.texts().first().startsWith(
-            "confirmation: Cannot Save while preparing a report\n\nDo you want to stop the report ?\n\n"
-            "Press \"Yes\" to stop the report and save\n\nPress \"No\" to let the report complete"));
-    if (!failure.isEmpty())
-        QCOMPARE(m_ui->dialogs.texts().last(), "error: " + failure);
+    QCOMPARE(outcome.has_value(), !failure.isEmpty());
+    if (outcome) {
+        QCOMPARE(outcome->result, result);
+        QCOMPARE(outcome->failure, failure);
+    }
 }
 
 void TestWorkingCopy::failedSaveLeavesDatabaseAsBefore_data()
@@ -774,14 +750,12 @@ void TestWorkingCopy::failedSaveLeavesDatabaseAsBefore()
     m_ui->names << QString("Derived copy");
     m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
     const auto before = dump();
-    QVERIFY(!(operation == "save" ? m_wc->SaveWorkingCopy() : m_wc->SaveWorkingCopyAs(operation)));
+    const std::optional<SaveOutcome> outcome = save(operation);
     QCOMPARE(dump(), before);
     QCOMPARE(m_state->changeCount, 2);
     QCOMPARE(m_state->currentCountId, 3);
-    const auto &last = m_ui->dialogs.prompts().last();
-    QCOMPARE(last.kind, QString("error"));
-    QVERIFY2(last.text.contains("disk full"), qPrintable(last.text));
-    QCOMPARE(m_ui->log.mid(m_ui->log.size() - 4), (QStringList{"refreshCursors", "status:", "message", "busy-"}));
+    QCOMPARE(outcome->result, SaveOutcome::Result::Failed);
+    QVERIFY2(outcome->failure.contains("disk full"), qPrintable(outcome->failure));
 }
 
 void TestWorkingCopy::failedReplaceLeavesDatabaseAsBefore()
@@ -794,25 +768,6 @@ void TestWorkingCopy::failedReplaceLeavesDatabaseAsBefore()
     const auto before = dump();
     QVERIFY_THROWS_EXCEPTION(StoreError, m_wc->SaveWorkingCopy());
     QCOMPARE(dump(), before);
-    QCOMPARE(m_ui->log.count("busy+"), 1);
-    QCOMPARE(m_ui->log.last(), QString("busy-"));
-}
-
-void TestWorkingCopy::finishClosesCursorsBeforeReopening()
-{
-    addCount(3, "Source");
-    addItems(3, 1);
-    open(3);
-    TableCursor catalogue(*m_db);
-    catalogue.setTable("CCounts");
-    catalogue.open();
-    TableCursor trans(*m_db);
-    trans.setTable("Trans");
-    trans.open(TableCursor::Exclusive);
-    bool closedAtReopen = false;
-    m_ui->onReopen = [&] { closedAtReopen = !catalogue.isOpen() && !trans.isOpen(); };
-    QVERIFY(m_wc->SaveWorkingCopy());
-    QVERIFY(closedAtReopen);
 }
 
 void TestWorkingCopy::deleteCountMakesDerivedRoots()
@@ -834,32 +789,31 @@ void TestWorkingCopy::deleteCountMakesDerivedRoots()
 
 void TestWorkingCopy::storeCountTotal_data()
 {
-    QTest::addColumn<bool>("filterActive");
     QTest::addColumn<bool>("discarded");
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("totals"); // FP_Val of counts 4 and 5
-    QTest::addColumn<QStringList>("log");
-    QTest::newRow("saved count") << false << false << 4 << "123,50" << QStringList{"total"};
-    QTest::newRow("filter switched off first") << true << false << 4 << "123,50"
-                                               << QStringList{"filterOff", "summary", "total"};
-    QTest::newRow("changes discarded") << false << true << 4 << "50,50" << QStringList{};
-    QTest::newRow("never saved") << false << false << 6 << "50,50" << QStringList{"total"};
+    // Count 4's rows: (4 + 4 + 7 + 7) x 1.07 = 23.54.
+    QTest::newRow("saved count") << false << 4 << "23,50";
+    QTest::newRow("changes discarded") << true << 4 << "50,50";
+    QTest::newRow("never saved") << false << 6 << "50,50";
     // current -4: count 4, with another process holding the database
-    QTest::newRow("database busy") << false << false << -4 << "50,50" << QStringList{"total"};
+    QTest::newRow("database busy") << false << -4 << "50,50";
+    // current 0: count 4, its working row gone
+    QTest::newRow("no working count") << false << 0 << "50,50";
 }
 
 void TestWorkingCopy::storeCountTotal()
 {
-    QFETCH(bool, filterActive);
     QFETCH(bool, discarded);
     QFETCH(int, current);
     QFETCH(QString, totals);
-    QFETCH(QStringList, log);
     addCount(4, "Four");
+    addItems(4, 1);
     addCount(5, "Five");
-    m_state->currentCountId = std::abs(current);
-    m_state->filterActive = filterActive;
-    m_ui->total = 123;
+    open(4);
+    m_state->currentCountId = current == 0 ? 4 : std::abs(current);
+    if (current == 0)
+        m_db->exec("DELETE FROM Counts");
     Database other(QStringLiteral("other_writer"));
     std::optional<Transaction> lock;
     if (current < 0) {
@@ -869,8 +823,6 @@ void TestWorkingCopy::storeCountTotal()
     }
     m_wc->StoreCountTotal(discarded);
     lock.reset();
-    QCOMPARE(m_ui->log, log);
-    QVERIFY(!m_state->filterActive);
     QCOMPARE(m_db->scalar("SELECT group_concat(FP_Val) FROM (SELECT FP_Val FROM CCounts ORDER BY Id)").toString(),
              totals);
 }
