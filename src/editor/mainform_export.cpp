@@ -3,12 +3,10 @@
 #include "editor/mainform.h"
 
 #include "analysis/countsummary.h"
-#include "editor/countpage.h"
 #include "interchange/ui/exportform.h"
 #include "store/cursor.h"
+#include "store/workingcopy.h"
 #include "views/cursorguard.h"
-
-#include <QLineEdit>
 
 namespace qm {
 
@@ -25,12 +23,14 @@ void TMainForm::ExportData()
     if (countEdited)
         m_summary->MarkVafStale();
     {
-        // The COUNT line carries the total box's figure: bring it up to date.
+        // The figures on screen follow the stored edit, as the COUNT line does.
         WaitCursor busy;
         m_summary->RefreshSummary();
     }
     MessageBoxRoutine::PanelsLowered lowered(m_messages);
-    m_exportForm->Execute(m_countPage->Displays().totalAdjusted->text().toLongLong());
+    // The whole count's total, as the rows exported give it, even while a
+    // filter narrows the total box.
+    m_exportForm->Execute(m_wc.WorkingTotal().value_or(0));
 }
 
 } // namespace qm

@@ -21,6 +21,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,7 +145,7 @@ void TestFilter::addPayrollEnhancement()
     file(22, "Archive", 7, "I", "D");
     test::InsertLink(db, {5, 20, 11, "I"});
     test::InsertLink(db, {5, 20, 14, "O"});
-    test::InsertLink(db, {5, 21, 12, "I"});
+    test::InsertLink(db, {5, 21, 12, "O"});
 }
 
 std::shared_ptr<test::ModalWatch> TestFilter::Dialog(const DialogActions &actions)
@@ -420,6 +423,18 @@ void TestFilter::savedTotalIsUnfiltered()
     m_fx->Run([&] {
         Filter({{"ChangeTypeAddCheckBox"}, {}, true});
         QCOMPARE(editor.countPage()->Displays().totalAdjusted->text(), QString("16"));
+        // The exported COUNT line carries the whole count's total, as its rows do.
+        auto exported = test::ModalWatch::Start(
+            [](QWidget *modal) {
+                for (QRadioButton *button : modal->findChildren<QRadioButton *>())
+                    if (button->text() == "Clipboard")
+                        button->click();
+                modal->findChild<QPushButton *>("OKButton")->click();
+            },
+            "TExportForm");
+        editor.commands().action(C::ExportData)->trigger();
+        QVERIFY(exported->fired());
+        QCOMPARE(QGuiApplication::clipboard()->text().section("\r\n", 0, 0).section(',', -3, -3), QString("38"));
         // A change, saved while the filter is on.
         editor.countPage()->nameEdit()->selectAll();
         QTest::keyClicks(editor.countPage()->nameEdit(), "Payroll phase 2");
