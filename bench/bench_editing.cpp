@@ -1,6 +1,7 @@
 // Times editing the large count in the editor: inserting, editing and
-// deleting a transaction (each with its tree and summary updates), and
-// deleting a file that 1,000 transactions reference.
+// deleting a transaction (each with its tree and summary updates), deleting
+// a file that 1,000 transactions reference, and undoing and redoing that
+// deletion and the paste of a group of 1,000 transactions with 2,000 links.
 // Run by hand, offscreen or on a display; prints its figures.
 //
 //   bench_editing [--rounds N] [--scale N]
@@ -83,12 +84,52 @@ void TypeName(QLineEdit *edit, const QString &name)
     emit edit->textEdited(name);
 }
 
+// A group of 1,000 transactions, each referencing two files, at the top
+// of the large count.
+int AddLinkedGroup(Database &db, int countId)
+{
+    const int group = db.scalar("SELECT MAX(Tag) FROM CTrans").toInt() + 5000;
+    QSqlQuery files = db.exec("SELECT Tag FROM CFiles WHERE Count_Id = ? LIMIT 2", {countId});
+    QList<int> fileTags;
+    while (files.next())
+        fileTags << files.value(0).toInt();
+    Transaction tx(db);
+    db.exec("INSERT INTO CTrans (Count_Id, Tag, Description, FP_Val, Complexity, Type, Change_Type, Owner_Tag, "
+            "Input_Det_Count, Input_File_Count, Output_Det_Count, Output_File_Count, Memo) "
+            "VALUES (?, ?, 'Linked group', 0, '0', 'G', 'A', 0, 0, 0, 0, 0, ' ')",
+            {countId, group});
+    QSqlQuery trans = db.prepare("INSERT INTO CTrans VALUES (?, ?, ?, 4, '2', 'I', 'A', ?, 10, 2, 0, 0, ' ')");
+    QSqlQuery link = db.prepare("INSERT INTO CFilesLink VALUES (?, ?, ?, 'I', ' ')");
+    for (int i = 1; i <= 1000; ++i) {
+        for (const QVariant &v : QVariantList{countId, group + i, QStringLiteral("Linked %1").arg(i), group})
+            trans.addBindValue(v);
+        Database::execPrepared(trans);
+        for (int f : fileTags) {
+            for (const QVariant &v : QVariantList{countId, f, group + i})
+                link.addBindValue(v);
+            Database::execPrepared(link);
+        }
+    }
+    tx.commit();
+    return group;
+}
+
 struct Timings
 {
     std::vector<double> insert, edit, remove, summary;
     double fileDelete = 0;
     int recounted = 0;
+    double fileDeleteUndo = 0, fileDeleteRedo = 0;
+    double paste = 0, pasteUndo = 0, pasteRedo = 0;
 };
+
+// Undo and redo as the Edit menu runs them, each with what the window then
+// shows (trees, panels, summary).
+void TimeUndoRedo(TMainForm &editor, double &undo, double &redo)
+{
+    undo = Time([&] { editor.commands().action(C::Undo)->trigger(); });
+    redo = Time([&] { editor.commands().action(C::Redo)->trigger(); });
+}
 
 void EditOnce(TMainForm &editor, int round, int wideFile, Timings &t)
 {
@@ -130,7 +171,22 @@ void EditOnce(TMainForm &editor, int round, int wideFile, Timings &t)
             editor.RefreshSummary();
         });
         t.recounted = editor.appState().changeCount - before - 1;
+        TimeUndoRedo(editor, t.fileDeleteUndo, t.fileDeleteRedo);
     }
+}
+
+void PasteLinkedGroup(TMainForm &editor, int group, Timings &t)
+{
+    editor.pageControl()->setCurrentIndex(TMainForm::TransactionsPage);
+    TDBTreeView *tree = editor.transPage()->tree();
+    tree->setFocus();
+    tree->SelectNode(tree->FindNodeById(QString::number(group)));
+    editor.commands().action(C::MenuCopy)->trigger();
+    t.paste = Time([&] {
+        editor.commands().action(C::MenuPaste)->trigger();
+        editor.RefreshSummary();
+    });
+    TimeUndoRedo(editor, t.pasteUndo, t.pasteRedo);
 }
 
 } // namespace
@@ -149,6 +205,7 @@ int main(int argc, char **argv)
     shape.otherCounts = 10;
     const int large = bench::FillDatabase(dm.database(), shape);
     const int wideFile = AddWidelyLinkedFile(dm.database(), large);
+    const int linkedGroup = AddLinkedGroup(dm.database(), large);
     out << "Count of " << shape.large.transactions << " transactions, " << shape.large.groups << " groups, "
         << shape.large.files + 1 << " files, " << shape.large.links + 1000 << " links" << Qt::endl;
     dm.openCatalogueCursor();
@@ -162,6 +219,7 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &editor, [&] {
             for (int round = 0; round < rounds; ++round)
                 EditOnce(editor, round, wideFile, t);
+            PasteLinkedGroup(editor, linkedGroup, t);
             editor.hide();
         });
     });
@@ -174,6 +232,12 @@ int main(int argc, char **argv)
     out << "  the summary alone:     " << Spread(t.summary) << Qt::endl;
     out << "Deleting a file linked to 1,000 transactions: " << QString::number(t.fileDelete, 'f', 1) << " ms ("
         << t.recounted << " transactions recounted)" << Qt::endl;
+    out << "  undo: " << QString::number(t.fileDeleteUndo, 'f', 1) << " ms, redo: "
+        << QString::number(t.fileDeleteRedo, 'f', 1) << " ms" << Qt::endl;
+    out << "Pasting a copy of a group of 1,000 transactions with 2,000 links: " << QString::number(t.paste, 'f', 1)
+        << " ms" << Qt::endl;
+    out << "  undo (its 3,001 rows go): " << QString::number(t.pasteUndo, 'f', 1)
+        << " ms, redo (they come back): " << QString::number(t.pasteRedo, 'f', 1) << " ms" << Qt::endl;
     out << "Message boxes answered: " << dialogs.messages << Qt::endl;
     return 0;
 }
