@@ -1,5 +1,5 @@
 #include "views/dblistview.h"
-#include "views/sourcefields.h"
+#include "model/sourcefields.h"
 
 #include "store/collation.h"
 

@@ -1,5 +1,6 @@
 #include "views/dbtreeview.h"
 
+#include "model/treebuilder.h"
 #include "store/collation.h"
 #include "views/dbtreeview_p.h"
 #include "views/updatesource.h"
@@ -7,9 +8,6 @@
 
 #include <QFont>
 #include <QPalette>
-#include <QStringBuilder>
-
-#include <charconv>
 
 namespace qm {
 
@@ -142,20 +140,12 @@ TTreeNode *TDBTreeView::NodeOf(QTreeWidgetItem *item)
 
 qint64 TDBTreeView::keyValue(const QString &key)
 {
-    const QString t = key.trimmed();
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (ok)
-        return v;
-    // A key read from a float column arrives as "12.0".
-    const double d = t.toDouble(&ok);
-    return ok && d == double(qint64(d)) ? qint64(d) : 0;
+    return TreeKeyValue(key);
 }
 
 bool TDBTreeView::isTopLevelKey(const QString &key)
 {
-    const QString t = key.trimmed();
-    return t.isEmpty() || t == QLatin1String("0");
+    return IsTopLevelKey(key);
 }
 
 void TDBTreeView::indexNode(TTreeNode *node)
@@ -224,13 +214,7 @@ TTreeNode *TDBTreeView::createNode(const TNodeInfo &info)
 
 QString TDBTreeView::NodeText(const TNodeInfo &info) const
 {
-    if (!m_valShow)
-        return info.name;
-    // Every node of a large tree gets one: a single allocation each, where
-    // appending piece by piece took six.
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, info.value).ptr;
-    return info.name % u" {" % QLatin1StringView(digits, end - digits) % u' ' % m_units % u'}';
+    return qm::NodeText(info, m_config.valShow, m_config.units);
 }
 
 void TDBTreeView::updateNodeText(TTreeNode *node)
@@ -286,9 +270,9 @@ void TDBTreeView::SetNodeCut(TTreeNode *node, bool cut)
 
 void TDBTreeView::AddToNodeValue(qint64 delta, TTreeNode *node)
 {
-    for (TTreeNode *n = node; n; n = m_ripple ? n->parentNode() : nullptr) {
+    for (TTreeNode *n = node; n; n = m_config.ripple ? n->parentNode() : nullptr) {
         n->info.value += delta;
-        if (m_valShow && !m_building)
+        if (m_config.valShow && !m_building)
             updateNodeText(n);
     }
 }

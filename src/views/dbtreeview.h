@@ -7,6 +7,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
+#include "model/nodeinfo.h"
+
 #include <functional>
 #include <memory>
 
@@ -20,19 +22,6 @@ class StoreQuery;
 class TableCursor;
 class TDBTreeView;
 class UpdateSource;
-
-// What a node knows of its record.
-struct TNodeInfo
-{
-    QString key;
-    QString parentKey;   // empty in flat lists
-    QString type;        // one character each
-    QString type2;
-    QString type3;
-    qint64 value = 0;    // own value plus, with ripple, the descendants' values
-    QString name;
-    bool uncommitted = false; // the placeholder of a row being inserted
-};
 
 // A node of a TDBTreeView. It owns its record; deleting it (or an ancestor)
 // takes it out of the view's key index.
@@ -103,30 +92,30 @@ public:
     void setUDataSource(TableCursor *cursor); // wrapped in a cursor adapter
     UpdateSource *UDataSource() const { return m_uSource; }
 
-    void setFieldId(const QString &f) { m_fieldId = f; }
-    QString FieldId() const { return m_fieldId; }
-    void setFieldParentId(const QString &f) { m_fieldParentId = f; }
-    QString FieldParentId() const { return m_fieldParentId; }
-    void setFieldName(const QString &f) { m_fieldName = f; }
-    QString FieldName() const { return m_fieldName; }
-    void setFieldVal(const QString &f) { m_fieldVal = f; }
-    QString FieldVal() const { return m_fieldVal; }
-    void setFieldType(const QString &f) { m_fieldType = f; }
-    QString FieldType() const { return m_fieldType; }
-    void setFieldType2(const QString &f) { m_fieldType2 = f; }
-    QString FieldType2() const { return m_fieldType2; }
-    void setFieldType3(const QString &f) { m_fieldType3 = f; }
-    QString FieldType3() const { return m_fieldType3; }
-    void setFieldNullVal(const QString &v) { m_fieldNullVal = v; }
-    QString FieldNullVal() const { return m_fieldNullVal; }
-    void setFieldValShow(bool on) { m_valShow = on; }
-    bool FieldValShow() const { return m_valShow; }
-    void setFieldValUnits(const QString &units) { m_units = units; }
-    QString FieldValUnits() const { return m_units; }
-    void setFieldValRipple(bool on) { m_ripple = on; }
-    bool FieldValRipple() const { return m_ripple; }
-    void setFilterOn(bool on) { m_filterOn = on; }
-    bool FilterOn() const { return m_filterOn; }
+    void setFieldId(const QString &f) { m_config.fieldId = f; }
+    QString FieldId() const { return m_config.fieldId; }
+    void setFieldParentId(const QString &f) { m_config.fieldParentId = f; }
+    QString FieldParentId() const { return m_config.fieldParentId; }
+    void setFieldName(const QString &f) { m_config.fieldName = f; }
+    QString FieldName() const { return m_config.fieldName; }
+    void setFieldVal(const QString &f) { m_config.fieldVal = f; }
+    QString FieldVal() const { return m_config.fieldVal; }
+    void setFieldType(const QString &f) { m_config.fieldType = f; }
+    QString FieldType() const { return m_config.fieldType; }
+    void setFieldType2(const QString &f) { m_config.fieldType2 = f; }
+    QString FieldType2() const { return m_config.fieldType2; }
+    void setFieldType3(const QString &f) { m_config.fieldType3 = f; }
+    QString FieldType3() const { return m_config.fieldType3; }
+    void setFieldNullVal(const QString &v) { m_config.nullVal = v; }
+    QString FieldNullVal() const { return m_config.nullVal; }
+    void setFieldValShow(bool on) { m_config.valShow = on; }
+    bool FieldValShow() const { return m_config.valShow; }
+    void setFieldValUnits(const QString &units) { m_config.units = units; }
+    QString FieldValUnits() const { return m_config.units; }
+    void setFieldValRipple(bool on) { m_config.ripple = on; }
+    bool FieldValRipple() const { return m_config.ripple; }
+    void setFilterOn(bool on) { m_config.filterOn = on; }
+    bool FilterOn() const { return m_config.filterOn; }
     // Text or both re-sorts the whole tree at once; so does data, but only
     // with a compare handler, which this view does not offer.
     void setSortType(TSortType type);
@@ -234,21 +223,16 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    struct SourceRow;
+    using SourceRow = TreeSourceRow;
     struct LoadContext;
+    struct BuildOps;
     class UpdateLock;
     class ChangeLock;
     friend class TTreeNode;
 
     // Loading (dbtreeview_load.cpp).
-    class RowReader;
-    std::vector<SourceRow> readRows(const StoreQuery &query, bool withParent) const;
     TNodeInfo itemInfo(const SourceRow &row) const;
-    TNodeInfo parentInfo(const SourceRow &row) const;
     qint64 itemValue(const SourceRow &row) const;
-    TTreeNode *AddParent(LoadContext &ctx, const SourceRow &row);
-    TTreeNode *FindParentForItem(LoadContext &ctx, const SourceRow &row);
-    TTreeNode *addItemNode(LoadContext &ctx, const SourceRow &row, TTreeNode *parent);
     void finishBuild(LoadContext &ctx);
     void advanceNotify();
 
@@ -301,19 +285,8 @@ private:
     std::unique_ptr<UpdateSource> m_ownedUSource;
     DialogService *m_dialogs = nullptr;
 
-    QString m_fieldId;
-    QString m_fieldParentId;
-    QString m_fieldName;
-    QString m_fieldVal;
-    QString m_fieldType;
-    QString m_fieldType2;
-    QString m_fieldType3;
-    QString m_fieldNullVal;
-    QString m_units;
+    TreeConfig m_config;
     QString m_groupType = QStringLiteral("G");
-    bool m_valShow = false;
-    bool m_ripple = false;
-    bool m_filterOn = false;
     TSortType m_sortType = TSortType::None;
     bool m_notifyOn = false;
     int m_notifyCount = 0;

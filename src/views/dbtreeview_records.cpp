@@ -20,13 +20,13 @@ TDBTreeView::SourceRow TDBTreeView::rowOf(const UpdateSource &source) const
         return field.isEmpty() ? QString() : source.value(field).toString();
     };
     SourceRow row;
-    row.key = text(m_fieldId);
-    row.parentKey = text(m_fieldParentId);
-    row.name = text(m_fieldName);
-    row.val = m_fieldVal.isEmpty() ? 0.0 : source.value(m_fieldVal).toDouble();
-    row.type = text(m_fieldType).left(1);
-    row.type2 = text(m_fieldType2).left(1);
-    row.type3 = text(m_fieldType3).left(1);
+    row.key = text(m_config.fieldId);
+    row.parentKey = text(m_config.fieldParentId);
+    row.name = text(m_config.fieldName);
+    row.val = m_config.fieldVal.isEmpty() ? 0.0 : source.value(m_config.fieldVal).toDouble();
+    row.type = text(m_config.fieldType).left(1);
+    row.type2 = text(m_config.fieldType2).left(1);
+    row.type3 = text(m_config.fieldType3).left(1);
     return row;
 }
 
@@ -49,14 +49,14 @@ TTreeNode *TDBTreeView::AddUncommittedNode(const QString &key, const QString &pa
 
     TNodeInfo info;
     info.key = key;
-    info.parentKey = m_fieldParentId.isEmpty() ? QString() : parentKey;
+    info.parentKey = m_config.fieldParentId.isEmpty() ? QString() : parentKey;
     info.type = type.left(1);
     info.type2 = QStringLiteral("X");
     info.type3 = QStringLiteral("0");
     info.uncommitted = true;
 
     TTreeNode *node = createNode(info);
-    if (parent && !m_fieldParentId.isEmpty()) {
+    if (parent && !m_config.fieldParentId.isEmpty()) {
         parent->addChild(node);
         parent->setExpanded(true);
     } else {
@@ -96,7 +96,7 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
     if (!node)
         return;
 
-    const bool hierarchical = !m_fieldParentId.isEmpty();
+    const bool hierarchical = !m_config.fieldParentId.isEmpty();
     TNodeInfo &info = node->info;
     const bool typeChanged = row.type != info.type;
     info.name = row.name;
@@ -110,7 +110,7 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
 
     // A group's value is the sum of what it holds, not its row's value.
     qint64 newValue = info.value;
-    if (!(hierarchical && m_ripple && info.type == m_groupType && !typeChanged)) {
+    if (!(hierarchical && m_config.ripple && info.type == m_groupType && !typeChanged)) {
         info.type2 = row.type2;
         newValue = itemValue(row);
     }
@@ -127,7 +127,7 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
     }
     // The values ripple through the groups the node actually hangs under.
     if (TTreeNode *parent = node->parentNode()) {
-        if (m_ripple)
+        if (m_config.ripple)
             AddToNodeValue(delta, parent);
         sortChildrenOf(parent);
     }
@@ -195,7 +195,7 @@ void TDBTreeView::placeNewNode(TTreeNode *node)
     const QString text = node->text(0);
     QTreeWidgetItem *selected = currentItem();
 
-    if (!m_fieldParentId.isEmpty()) {
+    if (!m_config.fieldParentId.isEmpty()) {
         TTreeNode *parent = isTopLevelKey(node->info.parentKey) ? nullptr : FindNodeById(node->info.parentKey);
         if (!parent) {
             if (selected)
@@ -212,7 +212,7 @@ void TDBTreeView::placeNewNode(TTreeNode *node)
             }
         }
         parent->insertChild(pos, node);
-        if (m_ripple)
+        if (m_config.ripple)
             AddToNodeValue(node->info.value, parent);
         return;
     }
@@ -247,7 +247,7 @@ void TDBTreeView::DeleteSelectedNode()
     // The record goes first: if the store refuses, the tree is unchanged.
     if (m_uSource)
         m_uSource->deleteCurrentRow();
-    if (!m_fieldParentId.isEmpty() && m_ripple)
+    if (!m_config.fieldParentId.isEmpty() && m_config.ripple)
         if (TTreeNode *parent = node->parentNode())
             AddToNodeValue(-node->info.value, parent);
 
@@ -282,7 +282,7 @@ void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
         showError(QStringLiteral("Refresh Item Error - No Node Passed"));
         return;
     }
-    if (!m_fieldParentId.isEmpty())
+    if (!m_config.fieldParentId.isEmpty())
         node->info.parentKey = newParentKey;
 
     QList<QTreeWidgetItem *> pending{node};
@@ -296,7 +296,7 @@ void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
             pending.append(item->child(c));
     }
 
-    if (m_fieldParentId.isEmpty())
+    if (m_config.fieldParentId.isEmpty())
         SortAll();
     else if (!isTopLevelKey(newParentKey))
         sortChildrenOf(FindNodeById(newParentKey));

@@ -2,12 +2,14 @@
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
+#include "model/counttree.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/query.h"
 #include "views/dbtreeview.h"
 #include "views/updatesource.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -49,6 +51,8 @@ private slots:
     void notifyFiresByCount();
     void sortIsLocaleAwareAndCaseSensitive();
     void loadKeepsTheFirstRowOfAKey();
+    void countModelEqualsTheView_data();
+    void countModelEqualsTheView();
     void typedNameShowsUntilTheNodeIsUpdated();
     void groupsOpenLeavesStayClosed_data();
     void groupsOpenLeavesStayClosed();
@@ -454,6 +458,92 @@ void TestDBTreeView::loadKeepsTheFirstRowOfAKey()
     // second is left out, its value with it.
     QCOMPARE(childTexts(m_tree->FindNodeById("1")), QStringList({"Alpha {4 FPs}"}));
     QCOMPARE(text(1), QString("G1 {4 FPs}"));
+}
+
+void TestDBTreeView::countModelEqualsTheView_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("filterOn");
+    for (quint32 seed : {1u, 2u, 3u})
+        QTest::addRow("random %u", seed) << "random" << seed << false;
+    QTest::newRow("random, filtered") << "random" << 4u << true;
+    QTest::newRow("owner loops") << "loops" << 0u << false;
+    QTest::newRow("owner loops, filtered") << "loops" << 0u << true;
+    QTest::newRow("deep chain") << "deep" << 0u << false;
+    QTest::newRow("key twice") << "twice" << 0u << false;
+}
+
+// The headless tree and the view, built by the one builder from the same
+// sources, hold the same nodes in the same order with the same values.
+void TestDBTreeView::countModelEqualsTheView()
+{
+    QFETCH(QString, shape);
+    QFETCH(quint32, seed);
+    QFETCH(bool, filterOn);
+    configureTransactions();
+    QRandomGenerator rng(seed);
+    const QStringList names = {"Pay", "pay", "Äpfel", "Zebra", "alpha", "10 items", "9 items"};
+    const QStringList changes = {"A", "M", "D", "N"};
+    Transaction tx(*m_db);
+    if (shape == "random") {
+        // Groups owned by groups, by themselves, by items or by nothing there;
+        // items likewise; halves and unchanged items.
+        for (int tag = 1; tag <= 300; ++tag) {
+            const bool group = tag <= 40;
+            const int owner = rng.bounded(6) == 0 ? int(rng.bounded(400)) : int(rng.bounded(41));
+            InsertTrans(*m_db, {kCount, tag, names[rng.bounded(int(names.size()))], rng.bounded(15) / 2.0,
+                                group ? "G" : QString("IOQ"[rng.bounded(3)]), changes[rng.bounded(4)], owner},
+                        "Trans");
+        }
+    } else if (shape == "loops") {
+        for (int tag = 1; tag <= 6; ++tag)
+            InsertTrans(*m_db, {kCount, tag, QString("G%1").arg(tag), 0, "G", "A", tag % 3 + 1 + (tag > 3 ? 3 : 0)},
+                        "Trans");
+        for (int tag = 7; tag <= 12; ++tag)
+            InsertTrans(*m_db, {kCount, tag, "Item", double(tag), "I", "A", tag - 6}, "Trans");
+    } else if (shape == "deep") {
+        for (int tag = 1; tag <= 3000; ++tag)
+            InsertTrans(*m_db, {kCount, tag, QString::number(tag), 0, "G", "A", tag == 3000 ? 0 : tag + 1}, "Trans");
+        for (int tag = 3001; tag <= 3100; ++tag)
+            InsertTrans(*m_db, {kCount, tag, "Leaf", 1.5, "I", "A", tag - 3000}, "Trans");
+    } else {
+        InsertTrans(*m_db, {kCount, 1, "G1", 0, "G"}, "Trans");
+        InsertTrans(*m_db, {kCount, 2, "Alpha", 4, "I", "A", 1}, "Trans");
+        m_items.setSql(kTransColumns + "WHERE Type IN ('I', 'O', 'Q') AND Count_Id = :Count_Id "
+                                       "UNION ALL SELECT 2, 'Beta', 1, 'I', 5, 'A', 1 "
+                                       "UNION ALL SELECT 2, 'Apex', 0, 'O', 3, 'A', 1",
+                       "ORDER BY Owner_Tag, Description");
+    }
+    tx.commit();
+    m_items.setConditionLine(filterOn ? "AND Change_Type <> 'N' AND Tag % 2 = 0" : "");
+    m_tree->setFilterOn(filterOn);
+    m_tree->LoadTree();
+
+    TreeConfig config = TransactionTreeConfig();
+    config.nullVal = m_tree->FieldNullVal();
+    config.filterOn = filterOn;
+    CountTree model;
+    model.Load(*m_db, config, &m_parents, m_items);
+
+    QStringList shown, held;
+    const auto line = [](const TNodeInfo &i, int depth, const QString &text, bool children) {
+        return QString("%1|%2|%3|%4%5%6|%7|%8|%9")
+            .arg(depth).arg(i.key, text, i.type, i.type2, i.type3).arg(i.value).arg(i.parentKey).arg(children);
+    };
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        TDBTreeView::WalkSubtree(m_tree->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
+            shown << line(TDBTreeView::NodeOf(item)->info, depth, item->text(0), item->childCount() > 0);
+            return true;
+        });
+    model.Walk([&](const CountNode &node, int depth) {
+        held << line(node.info, depth, model.Text(node), !node.children.empty());
+        return true;
+    });
+    QVERIFY(shown.size() > 1);
+    QCOMPARE(held, shown);
+    QCOMPARE(model.size(), qsizetype(shown.size()));
+    QCOMPARE(m_tree->IndexedKeyCount(), int(shown.size()));
 }
 
 void TestDBTreeView::typedNameShowsUntilTheNodeIsUpdated()
