@@ -1,6 +1,7 @@
 #include "analysis/countfigures.h"
 
 #include "counting/codes.h"
+#include "model/counttree.h"
 #include "store/database.h"
 
 #include <QStringList>
@@ -19,6 +20,24 @@ QString vafSum()
 
 } // namespace
 
+QList<WalkNode> SummaryWalkOf(const CountTree &tree)
+{
+    QList<WalkNode> walk;
+    walk.reserve(tree.size());
+    tree.Walk([&walk](const CountNode &node, int depth) {
+        WalkNode w;
+        w.type = node.info.type;
+        w.changeType = node.info.type2;
+        w.value = node.info.value;
+        w.description = node.info.name;
+        w.depth = depth;
+        w.hasChildren = !node.children.empty();
+        walk.append(std::move(w));
+        return true;
+    });
+    return walk;
+}
+
 double WorkingVafAfter(Database &db, int countId)
 {
     return db.scalar(QStringLiteral("SELECT (%1) / 100.00 + 0.65 AS VAF FROM Counts WHERE Id = ?").arg(vafSum()),
@@ -32,7 +51,7 @@ double WorkingVafBefore(Database &db, int countId)
 }
 
 CountFigures ComputeCountFigures(Database &db, int countId, SummaryMode mode, int level,
-                                 const QList<CountTreeNode> &transactions, const QList<CountTreeNode> &files)
+                                 const CountTree &transactions, const CountTree &files)
 {
     CountFigures f;
     f.mode = mode;

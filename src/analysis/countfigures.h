@@ -2,9 +2,8 @@
 
 // The figures of the count in the working tables as the count page shows
 // them: factors, summary rows of a mode and the six totals. Computed from
-// the trees' walks by the same summary table the page fills.
+// the count's trees by the same summary table the page fills.
 
-#include "analysis/counttree.h"
 #include "analysis/summary.h"
 #include "counting/rules.h"
 
@@ -12,7 +11,11 @@
 
 namespace qm {
 
+class CountTree;
 class Database;
+
+// The nodes of a tree as the summary walks them.
+QList<WalkNode> SummaryWalkOf(const CountTree &tree);
 
 // (sum of the fourteen) / 100 + 0.65 of the working count, and its
 // `Old_VAF`; 0 when the count is not in the working table.
@@ -35,6 +38,6 @@ struct CountFigures
 };
 
 CountFigures ComputeCountFigures(Database &db, int countId, SummaryMode mode, int level,
-                                 const QList<CountTreeNode> &transactions, const QList<CountTreeNode> &files);
+                                 const CountTree &transactions, const CountTree &files);
 
 } // namespace qm

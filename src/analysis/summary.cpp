@@ -165,14 +165,18 @@ QStringList SummaryRowCells(SummaryMode mode, const SummaryEntry &e, bool full)
     return {};
 }
 
-QList<QStringList> SortedSummaryRows(SummaryMode mode, const QList<SummaryEntry> &entries, bool full)
+QList<QStringList> SortedSummaryRows(SummaryMode mode, const QList<SummaryEntry> &entries, bool full, int column,
+                                     Qt::SortOrder order)
 {
     QList<QStringList> rows;
     rows.reserve(entries.size());
     for (const SummaryEntry &e : entries)
         rows << SummaryRowCells(mode, e, full);
-    std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) {
-        return CompareSummaryCells(a.value(0), b.value(0)) < 0;
+    // Stable either way, as the list sorts: equal rows keep their order.
+    const bool ascending = order == Qt::AscendingOrder;
+    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const QStringList &a, const QStringList &b) {
+        const int c = CompareSummaryCells(a.value(column), b.value(column));
+        return ascending ? c < 0 : c > 0;
     });
     return rows;
 }

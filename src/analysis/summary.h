@@ -112,7 +112,9 @@ private:
     ChangeSums m_running; // modes 1 and 2
 };
 
-// The rows as a freshly filled list shows them: sorted on the first column.
-QList<QStringList> SortedSummaryRows(SummaryMode mode, const QList<SummaryEntry> &entries, bool full);
+// The rows as a freshly filled list shows them: sorted on the first column,
+// or on the column and in the order the list keeps from its last sort.
+QList<QStringList> SortedSummaryRows(SummaryMode mode, const QList<SummaryEntry> &entries, bool full, int column = 0,
+                                     Qt::SortOrder order = Qt::AscendingOrder);
 
 } // namespace qm

@@ -1,11 +1,11 @@
 // The commands that read counts: list, show and check.
 
 #include "analysis/countfigures.h"
-#include "analysis/counttree.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "counting/codes.h"
+#include "model/counttree.h"
 #include "store/apperror.h"
 #include "store/countcheck.h"
 
@@ -130,8 +130,8 @@ ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, in
         const QVariant ext = db.scalar(QStringLiteral("SELECT Ext_Id FROM CCounts WHERE Id = ?"), {row.parentId});
         shown.parent = ext.isValid() ? ExtIdText(ext.toLongLong()) : QString();
     }
-    shown.figures = ComputeCountFigures(db, row.id, mode, level, TransactionTreeNodes(db, row.id),
-                                        FileTreeNodes(db, row.id));
+    shown.figures = ComputeCountFigures(db, row.id, mode, level, TransactionTree(db, row.id),
+                                        FileTree(db, row.id));
     return shown;
 }
 

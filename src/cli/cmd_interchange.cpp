@@ -2,7 +2,6 @@
 // passes and loading, without windows.
 
 #include "analysis/countfigures.h"
-#include "analysis/counttree.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/session.h"
@@ -12,6 +11,7 @@
 #include "interchange/importfile.h"
 #include "interchange/importload.h"
 #include "interchange/values.h"
+#include "model/counttree.h"
 #include "store/apperror.h"
 
 #include <cstdio>
@@ -57,8 +57,8 @@ QChar TextDelimiterOption(const QString &text)
 
 qint64 WorkingTotal(Database &db, int countId)
 {
-    return ComputeCountFigures(db, countId, SummaryMode::TypeChange, kSummaryMinLevel, TransactionTreeNodes(db, countId),
-                               FileTreeNodes(db, countId))
+    return ComputeCountFigures(db, countId, SummaryMode::TypeChange, kSummaryMinLevel, TransactionTree(db, countId),
+                               FileTree(db, countId))
         .totals.totalAdjusted;
 }
 

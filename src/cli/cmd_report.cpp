@@ -1,7 +1,6 @@
 // The printed count report as a PDF, from a saved count.
 
-#include "analysis/countfigures.h"
-#include "analysis/counttree.h"
+#include "analysis/countreport.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/session.h"
@@ -14,7 +13,6 @@
 
 #include <QDir>
 #include <QPdfWriter>
-#include <QSqlQuery>
 
 #include <cstdio>
 #include <memory>
@@ -23,70 +21,20 @@ namespace qm::cli {
 
 namespace {
 
-QList<report::ReportNode> ReportNodes(const QList<CountTreeNode> &nodes)
-{
-    QList<report::ReportNode> out;
-    out.reserve(nodes.size());
-    for (const CountTreeNode &n : nodes) {
-        report::ReportNode r;
-        r.tag = n.tag;
-        r.depth = n.depth;
-        r.description = n.description;
-        r.type = n.type;
-        r.complexity = n.complexity;
-        r.changeType = n.changeType;
-        r.value = n.value;
-        out.append(std::move(r));
-    }
-    return out;
-}
-
-// What the editor would hand the report with the count just opened: the
-// stored row, the trees, the summary list as filled and the page's totals.
+// What the editor would hand the report with the count just opened.
 report::CountReportData ReportData(Database &db, const CountRow &row, SummaryMode mode, int level)
 {
-    report::CountReportData data;
-    data.caption = QStringLiteral("Quillmark - ") + ExtIdText(row.extId) + QStringLiteral(":") + row.description;
+    CountReportRequest request;
+    request.countId = row.id;
+    request.caption = QStringLiteral("Quillmark - ") + ExtIdText(row.extId) + QStringLiteral(":") + row.description;
     if (row.status == code::StatusReadOnly)
-        data.caption += QStringLiteral("  (Read-Only)");
-    data.countType = row.type;
-    data.description = row.description;
-    QStringList columns;
-    for (int i = 1; i <= CharacteristicCount; ++i)
-        columns << QStringLiteral("VAF_%1").arg(i);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT System, Notes, %1 FROM Counts WHERE Id = ?")
-                              .arg(columns.join(QStringLiteral(", "))),
-                          {row.id});
-    if (q.next()) {
-        data.system = q.value(0).toString();
-        const QString notes = q.value(1).toString();
-        if (!notes.isEmpty())
-            data.comments = notes.split(QLatin1Char('\n'));
-        for (int i = 0; i < CharacteristicCount; ++i)
-            data.characteristics[size_t(i)] = q.value(2 + i).toInt();
-    }
-    data.storedCharacteristics = data.characteristics;
-
-    const QList<CountTreeNode> trans = TransactionTreeNodes(db, row.id);
-    const QList<CountTreeNode> files = FileTreeNodes(db, row.id);
-    const CountFigures f = ComputeCountFigures(db, row.id, mode, level, trans, files);
-    if (f.abandoned)
+        request.caption += QStringLiteral("  (Read-Only)");
+    request.mode = mode;
+    request.level = level;
+    bool abandoned = false;
+    report::CountReportData data = CountReportDataOf(db, request, &abandoned);
+    if (abandoned)
         throw CliError{ExitRefused, kSummaryOverflowMessage};
-    data.summaryMode = int(mode);
-    data.summaryCaptions = SummaryColumnCaptions(mode, true);
-    data.summaryRows = SortedSummaryRows(mode, f.entries, true);
-    report::ReportTotals &t = data.totals;
-    t.unadjustedAddedChanged = QString::number(f.totals.addedChanged);
-    t.adjustedAddedChanged = QString::number(f.totals.adjustedAddedChanged);
-    t.unadjustedDeleted = QString::number(f.totals.deleted);
-    t.adjustedDeleted = QString::number(f.totals.adjustedDeleted);
-    t.unadjustedTotal = QString::number(f.totals.unadjusted);
-    t.adjustedTotal = QString::number(f.totals.totalAdjusted);
-    t.vafAfter = QString::number(f.vafAfter, 'f', 2);
-    t.vafBefore = QString::number(f.vafBefore, 'f', 2);
-
-    data.files = ReportNodes(files);
-    data.transactions = ReportNodes(trans);
     data.transPictures = TransTreeImages();
     data.filePictures = FileTreeImages();
     return data;

@@ -4,6 +4,7 @@
 #include "counting/rules.h"
 #include "editor/editoricons.h"
 #include "editor/editorstate.h"
+#include "model/counttree.h"
 #include "views/dblistview.h"
 #include "views/dbtreeview.h"
 
@@ -25,8 +26,7 @@ TFilesPage::TFilesPage(Database &db, TableCursor &filesTbl, AppState &app, Edito
     : TItemPage(db, filesTbl, app, editor, messages, QStringLiteral("Files"), QStringLiteral("File"),
                 QStringLiteral("File"), parent)
 {
-    m_items.setSql(QStringLiteral("SELECT Tag, Description, Type, FP_Val, Change_Type, Complexity FROM Files "
-                                  "WHERE Count_Id = :Count_Id"));
+    SetFileTreeSource(m_items);
     m_tree->setImages(FileTreeImages());
     m_tree->setOnGetImage([this](const TNodeInfo &info) { return NodeImage(info); });
 

@@ -4,6 +4,7 @@
 #include "counting/codes.h"
 #include "editor/editoricons.h"
 #include "editor/editorstate.h"
+#include "model/counttree.h"
 #include "store/cursor.h"
 #include "views/dbtreeview.h"
 
@@ -18,22 +19,13 @@
 
 namespace qm {
 
-namespace {
-
-const QString kTransColumns =
-    QStringLiteral("SELECT Tag, Description, Owner_Tag, Type, FP_Val, Change_Type, Complexity FROM Trans ");
-const QString kTransOrder = QStringLiteral("ORDER BY Owner_Tag, Description");
-
-} // namespace
-
 TTransPage::TTransPage(Database &db, TableCursor &transTbl, AppState &app, EditorState &editor,
                        DialogService &messages, QWidget *parent)
     : TItemPage(db, transTbl, app, editor, messages, QStringLiteral("Trans"), QStringLiteral("Trans"),
                 QStringLiteral("Transaction"), parent)
 {
-    m_parents.setSql(kTransColumns + QStringLiteral("WHERE Type = 'G' AND Count_Id = :Count_Id"), kTransOrder);
-    m_items.setSql(kTransColumns + QStringLiteral("WHERE Type IN ('I', 'O', 'Q') AND Count_Id = :Count_Id"),
-                   kTransOrder);
+    // The same rows as the count model's transaction tree.
+    SetTransactionTreeSources(m_parents, m_items);
     m_tree->setPDataSource(&m_parents);
     m_tree->setFieldParentId(QStringLiteral("Owner_Tag"));
     m_tree->setImages(TransTreeImages());

@@ -9,7 +9,6 @@
 #include "testdatabase.h"
 
 #include "analysis/countfigures.h"
-#include "analysis/counttree.h"
 #include "analysis/countsummary.h"
 #include "analysis/summarylistview.h"
 #include "counting/codes.h"
@@ -20,6 +19,7 @@
 #include "interchange/exporter.h"
 #include "interchange/importcheck.h"
 #include "interchange/values.h"
+#include "model/counttree.h"
 #include "store/appstate.h"
 #include "store/database.h"
 #include "store/programlock.h"
@@ -314,8 +314,8 @@ void TestCli::headlessTreesEqualTheEditorsTrees()
         editorTrans = SummaryWalkNodes(*editor.transPage()->tree(), nullptr);
         editorFiles = SummaryWalkNodes(*editor.filesPage()->tree(), nullptr);
         // The working tables hold the count the editor just loaded.
-        headlessTrans = SummaryWalkOf(TransactionTreeNodes(m_fx->db(), id));
-        headlessFiles = SummaryWalkOf(FileTreeNodes(m_fx->db(), id));
+        headlessTrans = SummaryWalkOf(TransactionTree(m_fx->db(), id));
+        headlessFiles = SummaryWalkOf(FileTree(m_fx->db(), id));
     });
     QCOMPARE(editorTrans.size(), 205);
     QCOMPARE(headlessTrans, editorTrans);
