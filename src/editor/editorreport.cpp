@@ -87,17 +87,21 @@ bool TEditorReport::CanStart() const
 
 void TEditorReport::Print()
 {
-    if (!CanStart() || !m_messages.printDialog(*m_printer))
+    if (!CanStart())
         return;
-    m_editor.RefreshSummary();
-    StartRun(Target::Printer);
+    std::optional<report::CountReportData> data = PrepareData();
+    if (!data || !m_messages.printDialog(*m_printer))
+        return;
+    StartRun(Target::Printer, std::move(*data));
 }
 
 void TEditorReport::Preview()
 {
     if (!CanStart())
         return;
-    m_editor.RefreshSummary();
+    std::optional<report::CountReportData> data = PrepareData();
+    if (!data)
+        return;
     if (!m_preview) {
         m_preview = new TReportPreview(&m_editor);
         connect(m_preview, &TReportPreview::PrintRequested, this, &TEditorReport::PrintPreviewPages);
@@ -110,7 +114,7 @@ void TEditorReport::Preview()
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();
-    StartRun(Target::Preview);
+    StartRun(Target::Preview, std::move(*data));
 }
 
 void TEditorReport::PageSetup()
@@ -145,9 +149,11 @@ void TEditorReport::ExportPdf()
     const QString path = PdfFileName();
     if (path.isEmpty())
         return;
-    m_editor.RefreshSummary();
+    std::optional<report::CountReportData> data = PrepareData();
+    if (!data)
+        return;
     m_pdfFile = std::make_unique<OutputFile>(path, m_db.directory());
-    StartRun(Target::Pdf);
+    StartRun(Target::Pdf, std::move(*data));
 }
 
 QPageLayout TEditorReport::RunLayout() const
@@ -161,10 +167,23 @@ QPageLayout TEditorReport::RunLayout() const
     return report::ReportPageLayout(paper, m_printer->pageLayout().orientation());
 }
 
-void TEditorReport::StartRun(Target target)
+std::optional<report::CountReportData> TEditorReport::PrepareData()
+{
+    m_editor.RefreshSummary();
+    bool abandoned = false;
+    report::CountReportData data = ReportDataFromEditor(m_editor, m_db, &abandoned);
+    // The summary of this mode has no rows to print.
+    if (abandoned) {
+        m_messages.error(kSummaryOverflowMessage);
+        return std::nullopt;
+    }
+    return data;
+}
+
+void TEditorReport::StartRun(Target target, report::CountReportData data)
 {
     const QPageLayout layout = RunLayout();
-    m_form = std::make_unique<report::TPrintCountForm>(ReportDataFromEditor(m_editor, m_db), layout);
+    m_form = std::make_unique<report::TPrintCountForm>(std::move(data), layout);
     m_target = target;
     if (!OpenDevice(target, layout, m_form->ReportTitle())) {
         m_pdfFile.reset();

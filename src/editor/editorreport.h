@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QPdfWriter;
@@ -57,7 +58,10 @@ private:
 
     bool CanStart() const;
     QPageLayout RunLayout() const;
-    void StartRun(Target target);
+    // The report's data; nothing when the summary has none to give (the
+    // user was told).
+    std::optional<report::CountReportData> PrepareData();
+    void StartRun(Target target, report::CountReportData data);
     bool OpenDevice(Target target, const QPageLayout &layout, const QString &title);
     bool SinkPage(const report::ReportPage &page);
     void Finished(bool completed);

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "report/countreportdata.h"
+#include "analysis/countreport.h"
 
 namespace qm {
 
 class Database;
 class TMainForm;
 
-// What the count report prints, taken from what the editor shows at this
-// moment: the count row as it holds it, the summary list in its displayed
-// order, the totals fields, the VAF fields and both trees.
-report::CountReportData ReportDataFromEditor(TMainForm &editor, Database &db);
+// What only the editor knows of the report: its caption, the count row as
+// the count page holds it, the summary mode, level and list order shown, and
+// its filter.
+CountReportRequest EditorReportRequest(TMainForm &editor);
+
+// What the count report prints for the open count: the trees and figures
+// from the working tables (the trees show what is stored), the count row as
+// held.
+report::CountReportData ReportDataFromEditor(TMainForm &editor, Database &db, bool *abandoned = nullptr);
 
 } // namespace qm
