@@ -1,6 +1,6 @@
 #include "catalogue/catalogueicons.h"
 
-#include "views/iconpainter.h"
+#include "pictures/iconpainter.h"
 
 #include <QPainter>
 

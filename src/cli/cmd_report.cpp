@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "counting/codes.h"
-#include "editor/editoricons.h"
+#include "pictures/editoricons.h"
 #include "report/countreportdata.h"
 #include "report/printcountform.h"
 #include "store/apperror.h"

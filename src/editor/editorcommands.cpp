@@ -1,8 +1,8 @@
 #include "editor/editorcommands.h"
 
-#include "editor/editoricons.h"
+#include "pictures/editoricons.h"
+#include "pictures/iconpainter.h"
 #include "views/dockpanel.h"
-#include "views/iconpainter.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,9 +2,9 @@
 
 #include "counting/codes.h"
 #include "counting/rules.h"
-#include "editor/editoricons.h"
 #include "editor/editorstate.h"
 #include "model/counttree.h"
+#include "pictures/editoricons.h"
 #include "views/dblistview.h"
 #include "views/dbtreeview.h"
 

@@ -1,10 +1,10 @@
 #include "editor/linkfilesform.h"
 
 #include "counting/codes.h"
-#include "editor/editoricons.h"
 #include "editor/fileediting.h"
 #include "editor/linkqueries.h"
 #include "editor/matrixgroup.h"
+#include "pictures/editoricons.h"
 #include "store/database.h"
 #include "store/dialogservice.h"
 #include "views/cursorguard.h"

@@ -3,10 +3,10 @@
 #include "analysis/countreport.h"
 #include "analysis/summarylistview.h"
 #include "editor/countpage.h"
-#include "editor/editoricons.h"
 #include "editor/filespage.h"
 #include "editor/mainform.h"
 #include "editor/transpage.h"
+#include "pictures/editoricons.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 

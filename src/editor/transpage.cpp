@@ -2,9 +2,9 @@
 
 #include "analysis/summarylistview.h"
 #include "counting/codes.h"
-#include "editor/editoricons.h"
 #include "editor/editorstate.h"
 #include "model/counttree.h"
+#include "pictures/editoricons.h"
 #include "store/cursor.h"
 #include "views/dbtreeview.h"
 

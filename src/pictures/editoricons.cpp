@@ -1,6 +1,6 @@
-#include "editor/editoricons.h"
+#include "pictures/editoricons.h"
 
-#include "views/iconpainter.h"
+#include "pictures/iconpainter.h"
 
 #include <QLinearGradient>
 #include <QPainter>

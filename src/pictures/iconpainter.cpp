@@ -1,4 +1,4 @@
-#include "views/iconpainter.h"
+#include "pictures/iconpainter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
