@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #   --sanitize   the same suite built with AddressSanitizer and UBSan into
-#                build-asan/ (lean: -O1, -g1, no benchmarks or fuzz targets)
+#                build-asan/ (lean: -O1, -g1, no benchmarks or fuzz targets),
+#                every warning an error
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=0
@@ -26,7 +27,7 @@ start=$(date +%s)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-  -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_FUZZ=OFF
+  -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_BENCH=OFF -DQM_FUZZ=OFF
 cmake --build build-asan -j"$(nproc)"
 built=$(date +%s)
 cd build-asan

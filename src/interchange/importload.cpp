@@ -16,6 +16,8 @@
 
 namespace qm {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kCountNotesField = 20;
@@ -89,10 +91,11 @@ void WriteCount(Database &db, const TImportCheck &check, int id, const QDateTime
     const int systemWidth = TableByName(QStringLiteral("Counts")).column(QStringLiteral("System"))->size;
     const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     const QString date = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    QStringList columns = {"Id",      "System",        "Description",    "LastUpd_Time",   "LastUpd_Date",
-                           "Created_Time", "Created_Date", "Created_By", "Type",           "Version",
-                           "Copy_Count_Id", "Last_Files_Tag", "Last_Trans_Tag", "Status", "Notes",
-                           "Old_VAF", "FP_Val", "Ext_Id"};
+    QStringList columns = {u"Id"_s,           u"System"_s,         u"Description"_s,    u"LastUpd_Time"_s,
+                           u"LastUpd_Date"_s, u"Created_Time"_s,   u"Created_Date"_s,   u"Created_By"_s,
+                           u"Type"_s,         u"Version"_s,        u"Copy_Count_Id"_s,  u"Last_Files_Tag"_s,
+                           u"Last_Trans_Tag"_s, u"Status"_s,       u"Notes"_s,          u"Old_VAF"_s,
+                           u"FP_Val"_s,       u"Ext_Id"_s};
     QVariantList values = {id,   c.system.left(systemWidth), c.description, time, date, time, date,
                            QStringLiteral("Import"), c.type, 1.0, 0, 0.0, 0.0, c.status,
                            MemoOf(check, c.line, kCountNotesField), RoundVafTwoDecimals(c.oldVaf), 0, id};
@@ -113,9 +116,9 @@ void WriteTrans(Database &db, const TImportCheck &check, int id)
         ++(l.direction == code::LinkInput ? inputFiles : outputFiles)[l.transTag];
     db.exec(QStringLiteral("DELETE FROM Trans"));
     QSqlQuery q = PrepareInsert(db, QStringLiteral("Trans"),
-                                {"Tag", "Count_Id", "Description", "FP_Val", "Complexity", "Type", "Change_Type",
-                                 "Owner_Tag", "Input_Det_Count", "Input_File_Count", "Output_Det_Count",
-                                 "Output_File_Count", "Memo"});
+                                {u"Tag"_s, u"Count_Id"_s, u"Description"_s, u"FP_Val"_s, u"Complexity"_s,
+                                 u"Type"_s, u"Change_Type"_s, u"Owner_Tag"_s, u"Input_Det_Count"_s,
+                                 u"Input_File_Count"_s, u"Output_Det_Count"_s, u"Output_File_Count"_s, u"Memo"_s});
     for (const ImportTrans &t : check.transactions()) {
         const int in = inputFiles.value(t.tag);
         const int out = outputFiles.value(t.tag);
@@ -130,8 +133,8 @@ void WriteFiles(Database &db, const TImportCheck &check, int id)
 {
     db.exec(QStringLiteral("DELETE FROM Files"));
     QSqlQuery q = PrepareInsert(db, QStringLiteral("Files"),
-                                {"Tag", "Count_Id", "Description", "FP_Val", "Complexity", "RET_Count", "DET_Count",
-                                 "Type", "Change_Type", "Memo"});
+                                {u"Tag"_s, u"Count_Id"_s, u"Description"_s, u"FP_Val"_s, u"Complexity"_s,
+                                 u"RET_Count"_s, u"DET_Count"_s, u"Type"_s, u"Change_Type"_s, u"Memo"_s});
     for (const ImportFile &f : check.files()) {
         const int complexity = CellComplexity(FileCell(f.rets, f.dets));
         Insert(q, {f.newTag, id, f.description, double(FileWeight(complexity, f.type)), ComplexityCode(complexity),
@@ -143,7 +146,8 @@ void WriteLinks(Database &db, const TImportCheck &check, int id)
 {
     db.exec(QStringLiteral("DELETE FROM FilesLink"));
     QSqlQuery q = PrepareInsert(db, QStringLiteral("FilesLink"),
-                                {"Count_Id", "File_Tag", "Trans_Tag", "Input_Output_Flag", "Update_Flag"});
+                                {u"Count_Id"_s, u"File_Tag"_s, u"Trans_Tag"_s, u"Input_Output_Flag"_s,
+                                 u"Update_Flag"_s});
     for (const ImportLink &l : check.links())
         Insert(q, {id, l.newFileTag, l.newTransTag, l.direction, QStringLiteral(" ")});
 }

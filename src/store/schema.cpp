@@ -13,6 +13,8 @@
 
 namespace qm {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using T = ColumnType;
@@ -22,21 +24,21 @@ using T = ColumnType;
 std::vector<ColumnDef> countColumns()
 {
     std::vector<ColumnDef> c = {
-        {"Id", T::Integer},           {"System", T::Text, 9},         {"Description", T::Text, 60},
-        {"LastUpd_Time", T::Time},    {"LastUpd_Date", T::Date},      {"Created_Time", T::Time},
-        {"Created_Date", T::Date},    {"Created_By", T::Text, 16},    {"Type", T::Text, 1},
-        {"Version", T::Float},        {"Copy_Count_Id", T::Integer},
+        {u"Id"_s, T::Integer},           {u"System"_s, T::Text, 9},         {u"Description"_s, T::Text, 60},
+        {u"LastUpd_Time"_s, T::Time},    {u"LastUpd_Date"_s, T::Date},      {u"Created_Time"_s, T::Time},
+        {u"Created_Date"_s, T::Date},    {u"Created_By"_s, T::Text, 16},    {u"Type"_s, T::Text, 1},
+        {u"Version"_s, T::Float},        {u"Copy_Count_Id"_s, T::Integer},
     };
     for (int i = 1; i <= 14; ++i)
         c.push_back({QStringLiteral("VAF_%1").arg(i), T::SmallInt});
     c.insert(c.end(), {
-                          {"Last_Files_Tag", T::Float},
-                          {"Last_Trans_Tag", T::Float},
-                          {"Status", T::Text, 1},
-                          {"Notes", T::Memo},
-                          {"Old_VAF", T::Float},
-                          {"FP_Val", T::Integer},
-                          {"Ext_Id", T::Integer},
+                          {u"Last_Files_Tag"_s, T::Float},
+                          {u"Last_Trans_Tag"_s, T::Float},
+                          {u"Status"_s, T::Text, 1},
+                          {u"Notes"_s, T::Memo},
+                          {u"Old_VAF"_s, T::Float},
+                          {u"FP_Val"_s, T::Integer},
+                          {u"Ext_Id"_s, T::Integer},
                       });
     return c;
 }
@@ -44,49 +46,49 @@ std::vector<ColumnDef> countColumns()
 std::vector<ColumnDef> transColumns()
 {
     return {
-        {"Count_Id", T::Integer},         {"Tag", T::Integer},
-        {"Description", T::Text, 60},     {"FP_Val", T::Float},
-        {"Complexity", T::Text, 1},       {"Type", T::Text, 2},
-        {"Change_Type", T::Text, 1},      {"Owner_Tag", T::Integer},
-        {"Input_Det_Count", T::Integer},  {"Input_File_Count", T::Integer},
-        {"Output_Det_Count", T::Integer}, {"Output_File_Count", T::Integer},
-        {"Memo", T::Memo},
+        {u"Count_Id"_s, T::Integer},         {u"Tag"_s, T::Integer},
+        {u"Description"_s, T::Text, 60},     {u"FP_Val"_s, T::Float},
+        {u"Complexity"_s, T::Text, 1},       {u"Type"_s, T::Text, 2},
+        {u"Change_Type"_s, T::Text, 1},      {u"Owner_Tag"_s, T::Integer},
+        {u"Input_Det_Count"_s, T::Integer},  {u"Input_File_Count"_s, T::Integer},
+        {u"Output_Det_Count"_s, T::Integer}, {u"Output_File_Count"_s, T::Integer},
+        {u"Memo"_s, T::Memo},
     };
 }
 
 std::vector<ColumnDef> fileColumns()
 {
     return {
-        {"Count_Id", T::Integer}, {"Tag", T::Integer},       {"Description", T::Text, 60},
-        {"FP_Val", T::Float},     {"Complexity", T::Text, 1}, {"RET_Count", T::Integer},
-        {"DET_Count", T::Integer}, {"Type", T::Text, 2},     {"Change_Type", T::Text, 1},
-        {"Memo", T::Memo},
+        {u"Count_Id"_s, T::Integer}, {u"Tag"_s, T::Integer},       {u"Description"_s, T::Text, 60},
+        {u"FP_Val"_s, T::Float},     {u"Complexity"_s, T::Text, 1}, {u"RET_Count"_s, T::Integer},
+        {u"DET_Count"_s, T::Integer}, {u"Type"_s, T::Text, 2},     {u"Change_Type"_s, T::Text, 1},
+        {u"Memo"_s, T::Memo},
     };
 }
 
 std::vector<ColumnDef> linkColumns()
 {
     return {
-        {"Count_Id", T::Integer},
-        {"File_Tag", T::Integer},
-        {"Trans_Tag", T::Integer},
-        {"Input_Output_Flag", T::Text, 1},
-        {"Update_Flag", T::Text, 1},
+        {u"Count_Id"_s, T::Integer},
+        {u"File_Tag"_s, T::Integer},
+        {u"Trans_Tag"_s, T::Integer},
+        {u"Input_Output_Flag"_s, T::Text, 1},
+        {u"Update_Flag"_s, T::Text, 1},
     };
 }
 
 std::vector<TableDef> buildTables()
 {
-    const QStringList itemKey = {"Tag", "Count_Id"};
+    const QStringList itemKey = {u"Tag"_s, u"Count_Id"_s};
     return {
-        {"CCounts", countColumns(), {"Id"}, true},
-        {"CTrans", transColumns(), itemKey, true},
-        {"CFiles", fileColumns(), itemKey, true},
-        {"CFilesLink", linkColumns(), {}, true},
-        {"Counts", countColumns(), {}, false},
-        {"Trans", transColumns(), {}, false},
-        {"Files", fileColumns(), {}, false},
-        {"FilesLink", linkColumns(), {}, false},
+        {u"CCounts"_s, countColumns(), {u"Id"_s}, true},
+        {u"CTrans"_s, transColumns(), itemKey, true},
+        {u"CFiles"_s, fileColumns(), itemKey, true},
+        {u"CFilesLink"_s, linkColumns(), {}, true},
+        {u"Counts"_s, countColumns(), {}, false},
+        {u"Trans"_s, transColumns(), {}, false},
+        {u"Files"_s, fileColumns(), {}, false},
+        {u"FilesLink"_s, linkColumns(), {}, false},
     };
 }
 
@@ -98,11 +100,11 @@ std::vector<TableDef> buildTables()
 const std::vector<std::pair<QString, QString>> &indexes()
 {
     static const std::vector<std::pair<QString, QString>> list = {
-        {"CCounts_Copy", "CREATE INDEX CCounts_Copy ON CCounts (Copy_Count_Id)"},
-        {"CCounts_System", "CREATE INDEX CCounts_System ON CCounts (System)"},
-        {"CTrans_Count", "CREATE INDEX CTrans_Count ON CTrans (Count_Id, Tag)"},
-        {"CFiles_Count", "CREATE INDEX CFiles_Count ON CFiles (Count_Id, Tag)"},
-        {"CFilesLink_Count", "CREATE INDEX CFilesLink_Count ON CFilesLink (Count_Id, Trans_Tag, File_Tag)"},
+        {u"CCounts_Copy"_s, u"CREATE INDEX CCounts_Copy ON CCounts (Copy_Count_Id)"_s},
+        {u"CCounts_System"_s, u"CREATE INDEX CCounts_System ON CCounts (System)"_s},
+        {u"CTrans_Count"_s, u"CREATE INDEX CTrans_Count ON CTrans (Count_Id, Tag)"_s},
+        {u"CFiles_Count"_s, u"CREATE INDEX CFiles_Count ON CFiles (Count_Id, Tag)"_s},
+        {u"CFilesLink_Count"_s, u"CREATE INDEX CFilesLink_Count ON CFilesLink (Count_Id, Trans_Tag, File_Tag)"_s},
     };
     return list;
 }
@@ -212,8 +214,8 @@ QString CreateTableSql(const TableDef &table)
         parts << def;
     }
     if (!table.primaryKey.isEmpty())
-        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(", "));
-    return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table.name, parts.join(", "));
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(u", "_s));
+    return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table.name, parts.join(u", "_s));
 }
 
 void CreateSchema(Database &db)
