@@ -7,6 +7,8 @@
 
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace qm {
 
 namespace {
@@ -86,14 +88,14 @@ QString EditLog::TableName(Table table)
 const QStringList &EditLog::Columns(Table table)
 {
     static const QStringList columns[kTables] = {
-        {"Tag", "Description", "FP_Val", "Complexity", "Type", "Change_Type", "Owner_Tag", "Input_Det_Count",
-         "Input_File_Count", "Output_Det_Count", "Output_File_Count", "Memo"},
-        {"Tag", "Description", "FP_Val", "Complexity", "RET_Count", "DET_Count", "Type", "Change_Type", "Memo"},
-        {"File_Tag", "Trans_Tag", "Input_Output_Flag", "Update_Flag"},
+        {u"Tag"_s, u"Description"_s, u"FP_Val"_s, u"Complexity"_s, u"Type"_s, u"Change_Type"_s, u"Owner_Tag"_s, u"Input_Det_Count"_s,
+         u"Input_File_Count"_s, u"Output_Det_Count"_s, u"Output_File_Count"_s, u"Memo"_s},
+        {u"Tag"_s, u"Description"_s, u"FP_Val"_s, u"Complexity"_s, u"RET_Count"_s, u"DET_Count"_s, u"Type"_s, u"Change_Type"_s, u"Memo"_s},
+        {u"File_Tag"_s, u"Trans_Tag"_s, u"Input_Output_Flag"_s, u"Update_Flag"_s},
         // What the user edits on the count page; the program's own columns
         // (totals, tag counters, dates, status) are not edits.
-        {"System", "Description", "Notes", "Old_VAF", "VAF_1", "VAF_2", "VAF_3", "VAF_4", "VAF_5", "VAF_6", "VAF_7",
-         "VAF_8", "VAF_9", "VAF_10", "VAF_11", "VAF_12", "VAF_13", "VAF_14"},
+        {u"System"_s, u"Description"_s, u"Notes"_s, u"Old_VAF"_s, u"VAF_1"_s, u"VAF_2"_s, u"VAF_3"_s, u"VAF_4"_s, u"VAF_5"_s, u"VAF_6"_s, u"VAF_7"_s,
+         u"VAF_8"_s, u"VAF_9"_s, u"VAF_10"_s, u"VAF_11"_s, u"VAF_12"_s, u"VAF_13"_s, u"VAF_14"_s},
     };
     return columns[int(table)];
 }
