@@ -84,8 +84,12 @@ qint64 TreeKeyValue(const QString &key)
     if (ok)
         return v;
     // A key read from a float column arrives as "12.0".
+    // Range first: converting a double qint64 cannot hold (1e30, inf, nan)
+    // is undefined, and a damaged table may hold any of them.
     const double d = t.toDouble(&ok);
-    return ok && d == double(qint64(d)) ? qint64(d) : 0;
+    if (!ok || !(d >= -0x1p63 && d < 0x1p63))
+        return 0;
+    return d == std::trunc(d) ? qint64(d) : 0;
 }
 
 bool IsTopLevelKey(const QString &key)

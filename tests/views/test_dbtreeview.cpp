@@ -82,6 +82,8 @@ private slots:
     void boldFollowsSelection();
     void lookupOfNodeTakenOutIsReported();
     void moreThan9999Keys();
+    void keysOutOfRangeFindNothing_data();
+    void keysOutOfRangeFindNothing();
 
 private:
     void configureTransactions();
@@ -1098,6 +1100,30 @@ void TestDBTreeView::moreThan9999Keys()
     QVERIFY(m_tree->AddUncommittedNode(QString::number(total + 1), "0", "I"));
     QCOMPARE(m_tree->FindNodeById(QString::number(total + 1)), m_tree->UncommittedNode());
     QVERIFY(m_dialogs->prompts().isEmpty());
+}
+
+void TestDBTreeView::keysOutOfRangeFindNothing_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("integer") << " 12 " << qint64(12);
+    QTest::newRow("from a float column") << "12.0" << qint64(12);
+    QTest::newRow("fraction") << "12.5" << qint64(0);
+    QTest::newRow("largest") << "9223372036854775807" << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest as float") << "-9223372036854775808.0" << std::numeric_limits<qint64>::min();
+    QTest::newRow("just past the largest") << "9.3e18" << qint64(0);
+    QTest::newRow("huge") << "1e30" << qint64(0);
+    QTest::newRow("huge negative") << "-1e30" << qint64(0);
+    QTest::newRow("infinite") << "inf" << qint64(0);
+    QTest::newRow("not a number") << "nan" << qint64(0);
+}
+
+// Keys come from tables a damaged file or an import may have filled.
+void TestDBTreeView::keysOutOfRangeFindNothing()
+{
+    QFETCH(QString, key);
+    QFETCH(qint64, value);
+    QCOMPARE(TreeKeyValue(key), value);
 }
 
 QTEST_MAIN(TestDBTreeView)
