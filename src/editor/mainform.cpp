@@ -35,7 +35,9 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Quillmark"));
-    setWindowModality(Qt::ApplicationModal);
+    // Modal to the catalogue it is opened from, not to the whole program:
+    // the help, opened from here or before, must stay usable beside it.
+    setWindowModality(Qt::WindowModal);
     // Whatever an older start left, the summary shows a known mode.
     m_state.summaryMode = int(SummaryModeFrom(m_state.summaryMode));
     m_state.summaryLevel = SummaryLevelFrom(m_state.summaryLevel);

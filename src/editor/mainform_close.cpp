@@ -31,7 +31,7 @@ int TMainForm::RunModal()
 {
     m_result = 0;
     m_closeDiscarded = false;
-    setWindowModality(Qt::ApplicationModal);
+    setWindowModality(Qt::WindowModal);
     Opening();
     QEventLoop loop;
     m_loop = &loop;

@@ -15,11 +15,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace qm;
@@ -68,6 +70,7 @@ private slots:
     void savedTotalFollowsTheSave();
     void commandsFollowPage_data();
     void commandsFollowPage();
+    void editorBlocksOnlyItsCatalogue();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -349,6 +352,45 @@ void TestMainForm::savedTotalFollowsTheSave()
     // 21 x 1.09 = 22.89
     QCOMPARE(m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 4").toInt(), 22);
     QCOMPARE(m_fx->Scalar("SELECT VAF_1 FROM CCounts WHERE Id = 4").toInt(), 5);
+}
+
+namespace {
+
+// Records which windows the modal editor blocked.
+class BlockedWindows : public QObject
+{
+public:
+    QList<QObject *> blocked;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked << watched;
+        return false;
+    }
+};
+
+} // namespace
+
+// The help (or any window not below the catalogue) stays usable beside the
+// editor; only the catalogue the editor was opened from waits for it.
+void TestMainForm::editorBlocksOnlyItsCatalogue()
+{
+    addPayroll();
+    m_fx->OpenSaved(3);
+    QWidget catalogue;
+    QWidget help;
+    catalogue.show();
+    help.show();
+    TMainForm &editor = m_fx->editor();
+    editor.setParent(&catalogue, Qt::Window);
+    // The fixture owns the editor; the catalogue must not delete it.
+    const auto giveBack = qScopeGuard([&editor] { editor.setParent(nullptr, Qt::Window); });
+    BlockedWindows spy;
+    catalogue.windowHandle()->installEventFilter(&spy);
+    help.windowHandle()->installEventFilter(&spy);
+    QList<QObject *> blockedWhileOpen;
+    m_fx->Run([&] { blockedWhileOpen = spy.blocked; });
+    QCOMPARE(blockedWhileOpen, QList<QObject *>{catalogue.windowHandle()});
 }
 
 void TestMainForm::commandsFollowPage_data()
