@@ -24,6 +24,8 @@ private slots:
     void layout();
     void firstRunCopiesTheInstalledDatabase();
     void installedProgramStarts();
+    void infoOptionsNeedNoDisplay_data();
+    void infoOptionsNeedNoDisplay();
 
 private:
     QString prefixPath(const QString &relative) const { return QDir(m_prefix.path()).filePath(relative); }
@@ -148,6 +150,32 @@ void TestInstall::installedProgramStarts()
     QVERIFY(!QFileInfo::exists(QDir(data).filePath("errorlog.txt")));
     program.kill();
     program.waitForFinished();
+}
+
+void TestInstall::infoOptionsNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("help") << "--help" << "Usage: quillmark [-debug]";
+    QTest::newRow("short help") << "-h" << "Usage: quillmark [-debug]";
+    QTest::newRow("version") << "--version" << QStringLiteral("quillmark " QM_VERSION);
+}
+
+// Over ssh or in a script there is no display: the answer must not need one.
+void TestInstall::infoOptionsNeedNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, firstLine);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    program.setProcessEnvironment(env);
+    program.start(prefixPath("bin/quillmark"), {option});
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section('\n', 0, 0), firstLine);
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
