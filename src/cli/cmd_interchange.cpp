@@ -14,6 +14,8 @@
 #include "model/counttree.h"
 #include "store/apperror.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 namespace qm::cli {
@@ -114,7 +116,15 @@ int RunImport(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("import"), words, {{QStringLiteral("--dry-run")}, {}, 1, 1});
     const QString path = args.positional().first();
-    const ImportFileRead read = ReadImportFile(path);
+    ImportFileRead read;
+    if (path == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw CliError{ExitFailure, QStringLiteral("Cannot read standard input.")};
+        read = ReadImportDevice(in, QStringLiteral("standard input"));
+    } else {
+        read = ReadImportFile(path);
+    }
     if (read.status != ImportFileRead::Read)
         throw CliError{read.status == ImportFileRead::TooLarge ? ExitRefused : ExitFailure, read.error};
     const QStringList lines = ImportTextLines(DecodeInterchangeText(read.bytes));
@@ -132,8 +142,12 @@ int RunImport(const QString &db, const QStringList &words)
     Print(log);
     if (check.runStatus() == Severity::Error)
         throw CliError{ExitRefused, QStringLiteral("The text has errors; nothing was imported.")};
-    if (args.has(QStringLiteral("--dry-run")))
+    if (args.has(QStringLiteral("--dry-run"))) {
+        // Silence would not tell a script's reader that the check ran.
+        if (log.isEmpty())
+            Print(QStringLiteral("No problems found.\n"));
         return ExitOk;
+    }
 
     std::fflush(stdout);
     AppState &state = session.state();

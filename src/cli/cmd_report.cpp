@@ -11,6 +11,7 @@
 #include "store/apperror.h"
 #include "store/outputfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPdfWriter>
 
@@ -68,7 +69,8 @@ int RunReport(const QString &db, const QStringList &words)
     const QPageSize paper = PaperOption(args.value(QStringLiteral("--paper"), QStringLiteral("a4")));
 
     const QString folder = DatabaseFolder(db);
-    RefuseDatabaseTarget(output, folder);
+    if (output != QLatin1String("-"))
+        RefuseDatabaseTarget(output, folder);
 
     Session session(folder);
     const CountRow row = session.Resolve(args.positional().first());
@@ -83,6 +85,29 @@ int RunReport(const QString &db, const QStringList &words)
         ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
     }
 
+    const auto paint = [&](QIODevice *device) {
+        QPdfWriter writer(device);
+        writer.setPageLayout(report::ReportPageLayout(paper));
+        writer.setTitle(form->ReportTitle());
+        writer.setCreator(QStringLiteral("Quillmark"));
+        report::TDevicePainter painter;
+        if (!painter.Begin(&writer))
+            return false;
+        for (const report::ReportPage &page : pages)
+            painter.Paint(page);
+        return painter.End();
+    };
+
+    if (output == QLatin1String("-")) {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        if (!paint(&pdf))
+            throw CliError{ExitFailure, QStringLiteral("The report could not be written to stdout.")};
+        PrintBytes(pdf.data());
+        std::fprintf(stderr, "Report written to stdout (%d pages)\n", int(pages.size()));
+        return ExitOk;
+    }
+
     // A regular file is written beside the target and renamed at the end: a
     // failure leaves an earlier file of that name as it was.
     OutputFile file(output, folder);
@@ -93,20 +118,7 @@ int RunReport(const QString &db, const QStringList &words)
     };
     if (!file.open())
         throw failed();
-    bool painted = false;
-    {
-        QPdfWriter writer(file.device());
-        writer.setPageLayout(report::ReportPageLayout(paper));
-        writer.setTitle(form->ReportTitle());
-        writer.setCreator(QStringLiteral("Quillmark"));
-        report::TDevicePainter device;
-        if (device.Begin(&writer)) {
-            for (const report::ReportPage &page : pages)
-                device.Paint(page);
-            painted = device.End();
-        }
-    }
-    if (!painted) {
+    if (!paint(file.device())) {
         file.cancel();
         throw CliError{ExitFailure, QStringLiteral("The report could not be saved as \"%1\".").arg(shown)};
     }

@@ -83,21 +83,24 @@ const QHash<QString, const char *> &CommandHelp()
          "  --field-delimiter D  , (default), tab, # or @\n"
          "  --text-delimiter D   \" (default), ' or none\n"},
         {QStringLiteral("import"),
-         "Usage: quillmark-cli import FILE [--dry-run]\n\n"
-         "Checks the interchange text as the import wizard does and prints the\n"
-         "wizard's message log, one message per line, on stdout. When the text\n"
+         "Usage: quillmark-cli import FILE|- [--dry-run]\n\n"
+         "Checks the interchange text (from standard input when FILE is -) as\n"
+         "the import wizard does and prints the wizard's message log, one\n"
+         "message per line, on stdout. When the text\n"
          "has errors nothing is written and the exit status is 2. Otherwise the\n"
          "count is loaded and saved as a new count, as an analyst saves an\n"
          "import (a count of the same name is refused), and its number is\n"
          "printed as the last line. A file larger than 64 MiB, or with a line\n"
          "longer than 1 MiB, is refused unread (exit status 2).\n\n"
-         "  --dry-run   check only; the database is not changed\n"},
+         "  --dry-run   check only; the database is not changed (\"No problems\n"
+         "              found.\" when the log is empty)\n"},
         {QStringLiteral("report"),
          "Usage: quillmark-cli report COUNT -o FILE.pdf [--mode N] [--level N] [--paper a4|letter]\n\n"
          "Writes the printed count report as a PDF, with the summary of the mode\n"
          "and level given (as for show). The paper is A4 unless --paper letter.\n"
          "FILE.pdf is written as export writes -o FILE: a file of the database\n"
-         "folder is refused (exit status 2), a device or pipe written directly.\n"},
+         "folder is refused (exit status 2), a device or pipe written directly,\n"
+         "and -o - writes the PDF to stdout.\n"},
         {QStringLiteral("backup"),
          "Usage: quillmark-cli backup ARCHIVE [--max-size BYTES]\n\n"
          "Backs the database folder up into ARCHIVE as the catalogue's \"Backup\"\n"
@@ -218,6 +221,18 @@ int Run(int argc, char *argv[])
         return ExitUsage;
     }
     const QString command = words.takeFirst();
+    // --db may also follow the command ("list --db DIR"), as users type it.
+    for (qsizetype i = 0; i < words.size() && words[i] != QLatin1String("--"); ++i) {
+        if (words[i] == QLatin1String("--db")) {
+            if (i + 1 >= words.size())
+                return Fail(ExitUsage, QStringLiteral("--db needs a folder."));
+            db = words[i + 1];
+            words.remove(i--, 2);
+        } else if (words[i].startsWith(QLatin1String("--db="))) {
+            db = words[i].mid(5);
+            words.removeAt(i--);
+        }
+    }
     if (command == QLatin1String("help")) {
         if (!words.isEmpty() && CommandHelp().contains(words.first()))
             std::fputs(CommandHelp().value(words.first()), stdout);

@@ -73,7 +73,7 @@ QProcessEnvironment CliEnvironment()
 
 // stdoutTo: a file for the tool's stdout, or "closed" to start it without one.
 Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironment(), const QString &stdoutTo = {},
-           int timeoutMs = 120000)
+           int timeoutMs = 120000, const QByteArray &input = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -82,6 +82,8 @@ Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironm
     else if (!stdoutTo.isEmpty())
         p.setStandardOutputFile(stdoutTo);
     p.start(CliPath(), args);
+    p.write(input);
+    p.closeWriteChannel();
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -193,6 +195,7 @@ private slots:
     void deepAndLoopingOwnersAreWalked();
     void usageAndFailures_data();
     void usageAndFailures();
+    void reportWritesAPdf_data();
     void reportWritesAPdf();
     void outputTargetsOfTheDatabaseAreRefused_data();
     void outputTargetsOfTheDatabaseAreRefused();
@@ -452,6 +455,11 @@ void TestCli::importSavesANewCount()
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CCounts").toInt(), counts);
     const Result dry = Cli(withDb({"import", text, "--dry-run"}));
     QCOMPARE(dry.code, 0);
+    QCOMPARE(dry.out, QByteArray("No problems found.\n"));
+    // The same text from standard input, --db after the command.
+    const Result piped = Cli({"import", "-", "--dry-run", "--db", folder()}, CliEnvironment(), {}, 120000, ReadBytes(text));
+    QCOMPARE(piped.code, 0);
+    QCOMPARE(piped.out, dry.out);
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CCounts").toInt(), counts);
 
     QFile f(text);
@@ -837,16 +845,30 @@ void TestCli::usageAndFailures()
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
 
-    const Result noDb = Cli({"--db", m_out.filePath(QStringLiteral("nowhere")), "list"});
-    QCOMPARE(noDb.code, 3);
-    QVERIFY(noDb.err.contains(QStringLiteral("does not exist")));
+    for (const QStringList &words : {QStringList{"--db", m_out.filePath(QStringLiteral("nowhere")), "list"},
+                                     QStringList{"list", "--db=" + m_out.filePath(QStringLiteral("nowhere"))}}) {
+        const Result noDb = Cli(words);
+        QCOMPARE(noDb.code, 3);
+        QVERIFY(noDb.err.contains(QStringLiteral("does not exist")));
+    }
+}
+
+void TestCli::reportWritesAPdf_data()
+{
+    QTest::addColumn<bool>("toStdout");
+    QTest::newRow("file") << false;
+    QTest::newRow("stdout") << true;
 }
 
 void TestCli::reportWritesAPdf()
 {
+    QFETCH(bool, toStdout);
     const QString pdf = m_out.filePath(QStringLiteral("payroll.pdf"));
-    const Result r = Cli(withDb({"report", "Payroll", "-o", pdf, "--mode", "1", "--level", "2"}));
+    QFile::remove(pdf);
+    const QStringList args = withDb({"report", "Payroll", "-o", toStdout ? "-" : pdf, "--mode", "1", "--level", "2"});
+    const Result r = Cli(args, CliEnvironment(), toStdout ? pdf : QString());
     QCOMPARE(r.code, 0);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
