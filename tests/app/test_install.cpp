@@ -24,6 +24,8 @@ private slots:
     void layout();
     void firstRunCopiesTheInstalledDatabase();
     void installedProgramStarts();
+    void completionOffersWhatTheToolTakes_data();
+    void completionOffersWhatTheToolTakes();
     void infoOptionsNeedNoDisplay_data();
     void infoOptionsNeedNoDisplay();
 
@@ -70,6 +72,7 @@ void TestInstall::layout_data()
     QTest::newRow("program") << "bin/quillmark";
     QTest::newRow("command line") << "bin/quillmark-cli";
     QTest::newRow("command line manual") << "share/man/man1/quillmark-cli.1.gz";
+    QTest::newRow("command line completion") << "share/bash-completion/completions/quillmark-cli";
     QTest::newRow("delivered database") << "share/quillmark/Databases/CCounts.DB";
     QTest::newRow("help file") << "share/quillmark/QUILLMARK.rcc";
     QTest::newRow("menu entry") << "share/applications/org.quillmark.Quillmark.desktop";
@@ -150,6 +153,42 @@ void TestInstall::installedProgramStarts()
     QVERIFY(!QFileInfo::exists(QDir(data).filePath("errorlog.txt")));
     program.kill();
     program.waitForFinished();
+}
+
+void TestInstall::completionOffersWhatTheToolTakes_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("command") << "quillmark-cli sh" << QStringList{"show"};
+    QTest::newRow("every command") << "quillmark-cli "
+                                   << QStringList{"backup", "check", "export", "help", "import",
+                                                  "list",   "report", "restore", "show"};
+    QTest::newRow("options of the command") << "quillmark-cli show C1 --"
+                                            << QStringList{"--db", "--help", "--json", "--level", "--mode"};
+    QTest::newRow("value after --db") << "quillmark-cli --db /tmp report C1 --paper "
+                                      << QStringList{"a4", "letter"};
+}
+
+// The installed script, run as bash runs it on a Tab at the end of the line.
+void TestInstall::completionOffersWhatTheToolTakes()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, offered);
+    const QString framework = QStringLiteral("/usr/share/bash-completion/bash_completion");
+    QVERIFY2(QFileInfo::exists(framework), "bash-completion is not installed (scripts/install-deps.sh installs it)");
+    const QString complete = QStringLiteral(R"(source "$1"; source "$2"
+read -ra COMP_WORDS <<< "$3"
+[[ $3 == *" " ]] && COMP_WORDS+=("")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$3 COMP_POINT=${#3}
+_quillmark_cli
+printf '%s\n' "${COMPREPLY[@]}")");
+    QProcess bash;
+    bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), complete, QStringLiteral("bash"), framework,
+                                        prefixPath("share/bash-completion/completions/quillmark-cli"), line});
+    QVERIFY(bash.waitForFinished(15000));
+    QStringList shown = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    shown.sort();
+    QCOMPARE(shown, offered);
 }
 
 void TestInstall::infoOptionsNeedNoDisplay_data()
