@@ -81,14 +81,21 @@ bool HelpBinding::isDebugSwitch(const QString &argument)
 
 QString HelpBinding::chooseLogDirectory(const QString &programDir)
 {
-    // The program's folder when we may write there, else the temporary one.
+    // The program's folder when we may write there, else the user's own
+    // state folder: never a fixed name in the shared temporary folder, where
+    // another user's file or link would take the log.
     QFile probe(QDir(programDir).filePath(QString::fromLatin1(ProbeFileName)));
     if (probe.open(QIODevice::WriteOnly)) {
         probe.close();
         probe.remove();
         return programDir;
     }
-    return QDir::cleanPath(QDir::tempPath());
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString dir = QDir::cleanPath(state + QStringLiteral("/quillmark"));
+    QDir().mkpath(dir);
+    return dir;
 }
 
 QString HelpBinding::logFilePath() const

@@ -111,25 +111,35 @@ private slots:
         QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(date) && l.size() > date.size(); }));
     }
 
-    void logGoesToTempWhenProgramFolderIsNotWritable()
+    void logGoesToTheStateFolderWhenProgramFolderIsNotWritable()
     {
         QTemporaryDir scratch;
         QTemporaryDir temp;
-        QVERIFY(scratch.isValid() && temp.isValid());
+        QTemporaryDir state;
+        QVERIFY(scratch.isValid() && temp.isValid() && state.isValid());
         const QByteArray savedTmp = qgetenv("TMPDIR");
+        const QByteArray savedState = qgetenv("XDG_STATE_HOME");
         qputenv("TMPDIR", temp.path().toLocal8Bit());
-        const QString tempLog = temp.filePath(QStringLiteral("HHDebug.txt"));
-        writeFile(tempLog, "old\n");
+        qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+        // Another user's file in the shared temporary folder is left alone.
+        const QString sharedLog = temp.filePath(QStringLiteral("HHDebug.txt"));
+        writeFile(sharedLog, "someone else's\n");
+        const QString stateLog = state.filePath(QStringLiteral("quillmark/HHDebug.txt"));
 
         // A folder that does not exist takes no test file, even for root.
         HelpBinding help(scratch.filePath(QStringLiteral("gone")), {QStringLiteral("quillmark"), QStringLiteral("/debug")});
         qputenv("TMPDIR", savedTmp);
-        QCOMPARE(help.logDirectory(), QDir::cleanPath(temp.path()));
-        QFile file(tempLog);
+        if (savedState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", savedState);
+        QCOMPARE(help.logDirectory(), QDir::cleanPath(state.filePath(QStringLiteral("quillmark"))));
+        QFile shared(sharedLog);
+        QVERIFY(shared.open(QIODevice::ReadOnly));
+        QCOMPARE(shared.readAll(), QByteArray("someone else's\n"));
+        QFile file(stateLog);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray report = file.readAll();
-        QVERIFY(!report.startsWith("old"));
-        QVERIFY(report.contains(("!Filename:             " + tempLog).toUtf8()));
+        QVERIFY(file.readAll().contains(("!Filename:             " + stateLog).toUtf8()));
     }
 
     void helpUnavailableIsSilent_data()
