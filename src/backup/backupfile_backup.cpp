@@ -2,6 +2,7 @@
 // file and its segments, and the change to a new volume when one is full.
 
 #include "backup/backupfile.h"
+#include "store/restorefiles.h"
 
 #include "backup/backupfile_p.h"
 
@@ -82,8 +83,9 @@ void TBackupFile::collectSpecification(const QString &specification, const QStri
         const auto filter = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         for (const QFileInfo &entry : dir.entryInfoList({mask}, QDir::Files | filter, QDir::Name)) {
             // Only plain files: a pipe or device would never end.
+            // The folder's lock belongs to the processes using it now.
             const QString path = entry.absoluteFilePath();
-            if (entry.isFile() && path != archivePath && !taken.contains(path)) {
+            if (entry.isFile() && path != archivePath && !taken.contains(path) && !IsFolderLockFile(entry.fileName())) {
                 taken.insert(path);
                 files << path;
             }

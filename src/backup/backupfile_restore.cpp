@@ -257,8 +257,10 @@ bool TBackupFile::restoreMember(Reader &r, const QByteArray &name)
         write = decideRestore(target, archived);
         if (OnRestoreFile)
             OnRestoreFile(*this, target, archived, write);
-        // A journal restored beside a database would be played into it.
-        write = write && !isList && !target.isEmpty() && !IsDatabaseSideFile(QFileInfo(target).fileName());
+        // A journal restored beside a database would be played into it; a
+        // lock file restored over the live one would part its holders.
+        write = write && !isList && !target.isEmpty() && !IsDatabaseSideFile(QFileInfo(target).fileName())
+                && !IsFolderLockFile(QFileInfo(target).fileName());
         if (write)
             target = checkedTarget(target);
         write = write && !target.isEmpty();

@@ -9,6 +9,7 @@
 #include "cli/session.h"
 #include "store/apperror.h"
 #include "store/databasecheck.h"
+#include "store/folderlock.h"
 #include "store/outputfile.h"
 #include "store/programlock.h"
 #include "store/restorefiles.h"
@@ -78,7 +79,7 @@ QStringList DatabaseFiles(const QString &folder)
     QStringList specs;
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (!IsDatabaseSideFile(name))
+        if (!IsDatabaseSideFile(name) && !IsFolderLockFile(name))
             specs << dir.filePath(name);
     return specs;
 }
@@ -133,8 +134,9 @@ int RunBackup(const QString &db, const QStringList &words)
 namespace {
 
 // The folder the restore goes into: a new one named by --into (made when
-// missing), or the database folder, which must be free to replace.
-QString RestoreFolder(const QString &db, const Args &args, bool &made)
+// missing), or the database folder, which must be free to replace; then
+// restoreLock holds it until the restore is over.
+QString RestoreFolder(const QString &db, const Args &args, bool &made, DatabaseFolderLock &restoreLock)
 {
     if (args.has(QStringLiteral("--into"))) {
         const QString folder = QDir(args.value(QStringLiteral("--into"))).absolutePath();
@@ -156,6 +158,13 @@ QString RestoreFolder(const QString &db, const Args &args, bool &made)
         throw CliError{ExitRefused, QStringLiteral("The database %1 is read-only, so the restore cannot replace it. "
                                                    "Nothing was changed; restore into a new folder with --into DIR.")
                                         .arg(database)};
+    // The folder's own lock also sees a program of another session or
+    // account (cron, ssh, a second user of a shared folder).
+    if (restoreLock.take(folder, DatabaseFolderLock::Mode::Exclusive) == DatabaseFolderLock::Result::Busy)
+        throw CliError{ExitRefused, QStringLiteral("Quillmark is using the database in %1 (in this or another "
+                                                   "session). Close it before restoring over its database, or "
+                                                   "restore into a new folder with --into DIR.")
+                                        .arg(QDir::toNativeSeparators(folder))};
     return folder;
 }
 
@@ -168,7 +177,8 @@ int RunRestore(const QString &db, const QStringList &words)
     if (!QFileInfo(archive).isFile())
         throw CliError{ExitFailure, QStringLiteral("The archive %1 does not exist.").arg(archive)};
     bool madeFolder = false;
-    const QString folder = RestoreFolder(db, args, madeFolder);
+    DatabaseFolderLock restoreLock;
+    const QString folder = RestoreFolder(db, args, madeFolder, restoreLock);
 
     TBackupFile component;
     bool damaged = false;

@@ -7,6 +7,8 @@
 #include "store/schema.h"
 #include "store/settingsentry.h"
 
+#include <QDir>
+
 namespace qm {
 
 DataModule::DataModule(DialogService &dialogs, SettingsEntry &settings, Options options)
@@ -71,6 +73,14 @@ void DataModule::ConnectDatabase(const QString &directory)
 {
     // A failure is logged in the folder chosen.
     m_state.databaseDir = directory;
+    // Held while the folder is in use, so no restore replaces the database
+    // under this program; a folder that takes no lock file (read-only) is
+    // used without one.
+    DatabaseFolderLock lock;
+    if (lock.take(directory, DatabaseFolderLock::Mode::Shared) == DatabaseFolderLock::Result::Busy)
+        throw StoreError(QStringLiteral("A restore is replacing the database in %1 at this moment. "
+                                        "Open it again once the restore has finished.")
+                             .arg(QDir::toNativeSeparators(directory)));
     RemoveRestoreLeftovers(directory);
     VerifyDatabase(directory);
     m_db.close();
@@ -81,6 +91,8 @@ void DataModule::ConnectDatabase(const QString &directory)
         // A database that cannot be written to keeps its earlier indexes;
         // they give the same answers, more slowly for large counts.
     }
+    // The earlier folder's hold goes once the database there is closed.
+    m_folderLock = std::move(lock);
     m_settings.writeDirectory(directory);
 }
 

@@ -3,6 +3,7 @@
 #include "store/appstate.h"
 #include "store/database.h"
 #include "store/errorlog.h"
+#include "store/folderlock.h"
 #include "store/workingcopy.h"
 
 #include <QString>
@@ -61,6 +62,8 @@ private:
     SettingsEntry &m_settings;
     Options m_options;
     AppState m_state;
+    // Declared before the database: given up only after it has closed.
+    DatabaseFolderLock m_folderLock;
     Database m_db;
     WorkingCopy m_workingCopy;
     std::unique_ptr<TableCursor> m_catalogueCursor;

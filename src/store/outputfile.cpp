@@ -1,6 +1,7 @@
 #include "store/outputfile.h"
 
 #include "store/errorlog.h"
+#include "store/restorefiles.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -26,7 +27,8 @@ QList<FolderFile> DatabaseFolderFiles()
             {kDatabaseFileName + QStringLiteral("-journal"), QStringLiteral("the database's journal")},
             {kDatabaseFileName + QStringLiteral("-wal"), QStringLiteral("the database's journal")},
             {kDatabaseFileName + QStringLiteral("-shm"), QStringLiteral("the database's shared memory file")},
-            {kErrorLogName, QStringLiteral("the error log")}};
+            {kErrorLogName, QStringLiteral("the error log")},
+            {kFolderLockName, QStringLiteral("the database folder's lock")}};
 }
 
 // Where a write to path lands: links are followed as the writers follow

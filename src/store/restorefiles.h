@@ -27,6 +27,15 @@ inline bool IsDatabaseSideFile(const QString &fileName)
     return false;
 }
 
+// The lock file beside a database (see DatabaseFolderLock). It belongs to
+// the processes using the folder now: an archive never restores one.
+inline const QString kFolderLockName = QStringLiteral("quillmark.lock");
+
+inline bool IsFolderLockFile(const QString &fileName)
+{
+    return fileName.compare(kFolderLockName, Qt::CaseInsensitive) == 0;
+}
+
 // A QTemporaryFile template for the new content of target. The process id
 // in it tells a later open whether the restore that wrote it still runs.
 inline QString RestoreTempTemplate(const QString &target)

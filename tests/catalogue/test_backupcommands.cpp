@@ -160,7 +160,9 @@ void TestBackupCommands::restoreOverTheDatabase()
              (QStringList{"Payroll base {120 FPs}", "  Payroll overtime {15 FPs}", "Staff records {40 FPs}"}));
     QCOMPARE(f.data->state().databaseDir, f.dir.path());
     QCOMPARE(contents(f.dir.filePath("notes.txt")), QByteArray("made later"));
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"CCounts.DB", "notes.txt"}));
+    // The lock is the running program's, beside the database it uses.
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"CCounts.DB", "notes.txt", "quillmark.lock"}));
 }
 
 void TestBackupCommands::restoreIntoANewFolderSwitchesLocation()
@@ -304,7 +306,7 @@ void TestBackupCommands::damagedArchiveLeavesTheDatabase()
     QCOMPARE(shown.size(), 5);
     QCOMPARE(shown.last(), "error: An Error has occurred - Backup/Restore failed - Error:\n" + error);
     QCOMPARE(contents(f.dir.filePath("CCounts.DB")), db);
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CCounts.DB"});
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"CCounts.DB", "quillmark.lock"}));
     QVERIFY(f.data->catalogueCursor().isOpen());
     QCOMPARE(f.treeLines(), tree);
 }

@@ -22,8 +22,10 @@
 #include "model/counttree.h"
 #include "store/appstate.h"
 #include "store/database.h"
+#include "store/folderlock.h"
 #include "store/programlock.h"
 #include "store/schema.h"
+#include "store/settingsentry.h"
 #include "store/workingcopy.h"
 
 #include <QFile>
@@ -535,29 +537,60 @@ void TestCli::restoreOverTheDatabaseIsRefusedWhileTheProgramRuns()
 {
     const QString archive = m_out.filePath(QStringLiteral("over.bck"));
     QCOMPARE(Cli(withDb({"backup", archive})).code, 0);
+    QTemporaryDir home;
+    const QString data = QDir(home.path()).filePath("Counts");
+    const QString database = QDir(data).filePath(kDatabaseFileName);
+    QVERIFY(QDir().mkpath(data) && QDir(home.path()).mkpath("config") && QDir(home.path()).mkpath("runtime"));
+    QVERIFY(QFile::copy(QDir(folder()).filePath(kDatabaseFileName), database));
     QProcessEnvironment env = CliEnvironment();
     env.insert(QString::fromLatin1(kProgramKeyVariable), QStringLiteral("QuillmarkCliTest"));
+
+    // A program of this session: its guard says so.
     qputenv(kProgramKeyVariable, "QuillmarkCliTest");
     QLockFile running(ProgramLockNamesFor().lockPath);
+    qunsetenv(kProgramKeyVariable);
     QVERIFY(running.tryLock(0));
-    const Result refused = Cli(withDb({"restore", archive}), env);
+    const Result refused = Cli({"--db", data, "restore", archive}, env);
     QCOMPARE(refused.code, 2);
     QVERIFY(refused.err.contains(QStringLiteral("Quillmark is running")));
     running.unlock();
-    // Closed, the restore goes over the database: a count deleted since the
-    // backup is back.
-    m_fx->db().close();
+
+    // The real program in another session (its own runtime folder and key,
+    // as from cron or ssh): only the lock beside the database tells.
+    SettingsEntry(QDir(home.path()).filePath("config/quillmark.ini")).writeDirectory(data);
+    QProcessEnvironment programEnv = QProcessEnvironment::systemEnvironment();
+    programEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    programEnv.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath("config"));
+    programEnv.insert("XDG_RUNTIME_DIR", QDir(home.path()).filePath("runtime"));
+    programEnv.insert(QString::fromLatin1(kProgramKeyVariable), QStringLiteral("QuillmarkOtherSession"));
+    QProcess program;
+    program.setProcessEnvironment(programEnv);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmark"), {});
+    QVERIFY(program.waitForStarted());
+    const auto inUse = [&data] {
+        DatabaseFolderLock probe;
+        return probe.take(data, DatabaseFolderLock::Mode::Exclusive) == DatabaseFolderLock::Result::Busy;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inUse(), 20000);
+    const Result elsewhere = Cli({"--db", data, "restore", archive}, env);
+    QCOMPARE(elsewhere.code, 2);
+    QVERIFY2(elsewhere.err.contains(QStringLiteral("Quillmark is using the database")), qPrintable(elsewhere.err));
+
+    // Killed, the program leaves no lock behind: the restore goes over the
+    // database, and a count deleted since the backup is back.
+    program.kill();
+    QVERIFY(program.waitForFinished());
     {
         Database other(QStringLiteral("restore-test"));
-        other.open(folder());
+        other.open(data);
         other.exec("DELETE FROM CCounts WHERE Id = ?", {m_payrollId});
     }
-    const Result restored = Cli(withDb({"restore", archive}), env);
+    const Result restored = Cli({"--db", data, "restore", archive}, env);
     QCOMPARE(restored.code, 0);
-    m_fx->db().open(folder());
-    QCOMPARE(m_fx->Scalar("SELECT Description FROM CCounts WHERE Id = ?", {m_payrollId}).toString(),
+    Database after(QStringLiteral("restore-check"));
+    after.open(data);
+    QCOMPARE(after.scalar("SELECT Description FROM CCounts WHERE Id = ?", {m_payrollId}).toString(),
              QStringLiteral("Payroll"));
-    qunsetenv(kProgramKeyVariable);
 }
 
 void TestCli::refusedRestoreChangesNothing_data()
