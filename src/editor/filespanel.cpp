@@ -3,11 +3,11 @@
 #include "counting/codes.h"
 #include "editor/editorstate.h"
 #include "editor/fileediting.h"
-#include "editor/linkqueries.h"
+#include "editor/filespage.h"
 #include "editor/matrixgroup.h"
 #include "editor/panelhelpers.h"
-#include "editor/filespage.h"
 #include "store/appstate.h"
+#include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "views/boundcontrols.h"
@@ -174,8 +174,7 @@ void TFilesPanelBinding::UpdateButtons()
 
 bool TFilesPanelBinding::IsEnhancement()
 {
-    return m_db.scalar(QStringLiteral("SELECT Type FROM Counts WHERE Id = ?"), {m_app.currentCountId}).toString()
-           == code::CountEnhancement;
+    return WorkingCountType(m_db, m_app.currentCountId) == code::CountEnhancement;
 }
 
 void TFilesPanelBinding::RefreshLinkedTransactions()

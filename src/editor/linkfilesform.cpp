@@ -2,9 +2,9 @@
 
 #include "counting/codes.h"
 #include "editor/fileediting.h"
-#include "editor/linkqueries.h"
 #include "editor/matrixgroup.h"
 #include "pictures/editoricons.h"
+#include "store/countedits.h"
 #include "store/database.h"
 #include "store/dialogservice.h"
 #include "views/cursorguard.h"
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -314,19 +313,17 @@ bool TFormAddIt::Prepare(int countId, int transTag, bool readOnly)
 
 bool TFormAddIt::ReadRow(int countId, int transTag)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Type, Description, Change_Type, Input_Det_Count, "
-                                           "Output_Det_Count FROM Trans WHERE Tag = ? AND Count_Id = ?"),
-                            {transTag, countId});
-    if (!q.next())
+    const std::optional<TransLinkRow> row = ReadTransLinkRow(m_db, countId, transTag);
+    if (!row)
         return false;
-    m_type = q.value(0).toString().trimmed();
-    QString caption = QStringLiteral("Determine Complexity - ") + q.value(1).toString();
+    m_type = row->type;
+    QString caption = QStringLiteral("Determine Complexity - ") + row->description;
     if (m_readOnly)
         caption += QStringLiteral("  (Read-Only)");
     setWindowTitle(caption);
-    m_changeType = q.value(2).toString();
-    m_input.detCount = q.value(3).toInt();
-    m_output.detCount = q.value(4).toInt();
+    m_changeType = row->changeType;
+    m_input.detCount = row->inputDets;
+    m_output.detCount = row->outputDets;
     return true;
 }
 
@@ -438,20 +435,17 @@ void TFormAddIt::OkClicked()
 
 void TFormAddIt::WriteResult()
 {
-    // Links and row change together or not at all.
-    Transaction tx(m_db);
-    for (Side *side : {&m_input, &m_output})
-        if (side->loaded)
-            WriteTransLinks(m_db, m_countId, m_transTag, side->flag, itemIds(side->linked));
-    const int inputFiles = m_input.loaded ? m_input.linked->topLevelItemCount() : 0;
-    const int outputFiles = m_output.loaded ? m_output.linked->topLevelItemCount() : 0;
-    const QString changeType = m_changeType == code::ChangeNone ? code::ChangeModified : m_changeType;
-    m_db.exec(QStringLiteral("UPDATE Trans SET Complexity = ?, FP_Val = ?, Input_File_Count = ?, "
-                             "Output_File_Count = ?, Input_Det_Count = ?, Output_Det_Count = ?, Change_Type = ? "
-                             "WHERE Tag = ? AND Count_Id = ?"),
-              {ComplexityCode(m_complexity), double(m_value), inputFiles, outputFiles, m_input.detCount,
-               m_output.detCount, changeType, m_transTag, m_countId});
-    tx.commit();
+    TransLinkResult result;
+    if (m_input.loaded)
+        result.inputFiles = itemIds(m_input.linked);
+    if (m_output.loaded)
+        result.outputFiles = itemIds(m_output.linked);
+    result.inputDets = m_input.detCount;
+    result.outputDets = m_output.detCount;
+    result.complexity = m_complexity;
+    result.value = m_value;
+    result.changeType = m_changeType;
+    WriteTransLinkResult(m_db, m_countId, m_transTag, result);
     m_resultWritten = true;
 }
 

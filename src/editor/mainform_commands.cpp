@@ -14,6 +14,7 @@
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
+#include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/workingcopy.h"
@@ -122,8 +123,7 @@ void TMainForm::ToggleReadOnly()
     // Protection takes effect in the catalogue at once; lifting it waits
     // for the next save.
     if (!wasReadOnly)
-        m_db.exec(QStringLiteral("UPDATE CCounts SET Status = ? WHERE Id = ?"),
-                  {code::StatusReadOnly, m_state.currentCountId});
+        MarkSavedCountReadOnly(m_db, m_state.currentCountId);
 }
 
 void TMainForm::CountOk()

@@ -10,6 +10,7 @@
 #include "editor/filespage.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
+#include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/workingcopy.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace qm {
@@ -33,14 +33,7 @@ const QString kLoadingSummary = QStringLiteral("Loading Summary...");
 
 QStringList TMainForm::SavedSystems()
 {
-    QStringList systems;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT System FROM CCounts ORDER BY System"));
-    while (q.next()) {
-        const QString system = q.value(0).toString();
-        if (!system.isEmpty())
-            systems << system;
-    }
-    return systems;
+    return SystemsOfSavedCounts(m_db);
 }
 
 void TMainForm::Opening()

@@ -3,21 +3,18 @@
 #include "counting/codes.h"
 #include "editor/editmenu.h"
 #include "editor/editorcommands.h"
-#include "editor/linkqueries.h"
 #include "editor/mainform.h"
-#include "editor/subtreecopy.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
+#include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/workingcopy.h"
 #include "views/cursorguard.h"
 #include "views/dbtreeview.h"
 #include "views/updatesource.h"
-
-#include <QSqlQuery>
 
 namespace qm {
 
@@ -255,9 +252,7 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
         WaitCursor busy;
         try {
             std::unique_ptr<TTreeNode> root;
-            Transaction tx(m_db);
             copies = WriteCopies(items, owner, root);
-            tx.commit();
             // Shown only once it is stored.
             tree().AddSubtree(root.release());
         } catch (const StoreError &e) {
@@ -283,33 +278,36 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
 QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, int owner,
                                                 std::unique_ptr<TTreeNode> &root)
 {
-    TSubtreeWriter writer(m_db, m_form.appState().currentCountId);
+    QList<SubtreeCopyItem> sources;
+    for (const CopyItem &item : items)
+        sources.append({item.source->info.key.toInt(), item.parent});
     const int total = int(items.size());
-    QList<int> newTags;
     QList<TTreeNode *> copies;
-    for (int i = 0; i < total; ++i) {
+    const auto show = [&](int i, const CopiedTrans &copied) {
         m_form.SetStatusText(QStringLiteral("Copying %1 of %2").arg(i + 1).arg(total));
-        const CopyItem &item = items[i];
-        const int sourceTag = item.source->info.key.toInt();
-        const int parent = item.parent < 0 ? owner : newTags[item.parent];
-        const int tag = m_wc.NextTransTag();
         RowUpdateSource row;
-        writer.CopyRow(sourceTag, tag, parent, row);
+        row.set(QStringLiteral("Tag"), copied.tag);
+        row.set(QStringLiteral("Owner_Tag"), copied.owner);
+        row.set(QStringLiteral("Description"), copied.name);
+        row.set(QStringLiteral("FP_Val"), copied.fpVal);
+        row.set(QStringLiteral("Complexity"), copied.complexity);
+        row.set(QStringLiteral("Type"), copied.type);
+        row.set(QStringLiteral("Change_Type"), copied.changeType);
         TTreeNode *copy = tree().NewDetachedNode(row);
         if (!copy)
             throw StoreError(text::TransAddFailed);
-        if (item.parent < 0) {
+        const int parent = items[i].parent;
+        if (parent < 0) {
             root.reset(copy);
         } else {
             // The values add up within the copy; the copy's total goes up
             // the tree once, when it is put in.
-            copies[item.parent]->addChild(copy);
-            tree().AddToNodeValue(copy->info.value, copies[item.parent]);
+            copies[parent]->addChild(copy);
+            tree().AddToNodeValue(copy->info.value, copies[parent]);
         }
-        writer.CopyLinks(sourceTag, tag);
-        newTags.append(tag);
         copies.append(copy);
-    }
+    };
+    CopyTransSubtree(m_wc, m_db, m_form.appState().currentCountId, sources, owner, show);
     return copies;
 }
 
@@ -332,22 +330,6 @@ void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<TTr
 
 // --- Moving ---
 
-bool TTransClipboard::WriteOwner(int tag, int owner)
-{
-    try {
-        Transaction tx(m_db);
-        QSqlQuery update = m_db.exec(QStringLiteral("UPDATE Trans SET Owner_Tag = ? WHERE Count_Id = ? AND Tag = ?"),
-                                     {owner, m_form.appState().currentCountId, tag});
-        // A row that is missing, or there twice, is no move.
-        if (update.numRowsAffected() != 1)
-            return false;
-        tx.commit();
-        return true;
-    } catch (const StoreError &) {
-        return false;
-    }
-}
-
 void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
 {
     if (!source || !target || source == target)
@@ -365,7 +347,7 @@ void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
     bool written = false;
     {
         HeldUpdates held(&tree(), m_form.transPage()->panel(), m_form.transTbl());
-        written = WriteOwner(sourceKey.toInt(), owner);
+        written = MoveTrans(m_db, m_form.appState().currentCountId, sourceKey.toInt(), owner);
         if (written) {
             TTreeNode *oldParent = source->parentNode();
             TTreeNode *newParent = into ? target : target->parentNode();

@@ -12,9 +12,6 @@
 #include "views/dbtreeview.h"
 
 #include <QScopeGuard>
-#include <QSqlQuery>
-
-#include <algorithm>
 
 namespace qm {
 
@@ -160,10 +157,7 @@ QString TTransEditing::StoredTypeOfNode(int tag) const
     // The node still carries the type from before this edit.
     if (const TTreeNode *node = m_tree.FindNodeById(QString::number(tag)))
         return node->info.type;
-    return m_db
-        .scalar(QStringLiteral("SELECT Type FROM Trans WHERE Tag = ? AND Count_Id = ?"), {tag, m_app.currentCountId})
-        .toString()
-        .trimmed();
+    return StoredTransType(m_db, m_app.currentCountId, tag);
 }
 
 void TTransEditing::Normalise(const QString &type)
@@ -314,52 +308,15 @@ bool TTransEditing::UnlinkFile(int fileTag)
     // The counts of the row being edited are about to change under it.
     if (m_cursor.isEditing() && !StoreRow())
         return false;
-    const QList<FileLinkRef> links = FileLinks(m_db, m_app.currentCountId, fileTag);
-    if (links.isEmpty())
+    const std::optional<QList<int>> recounted = UnlinkFileAndRecount(m_db, m_app.currentCountId, fileTag);
+    if (!recounted)
         return true;
-    QList<int> recounted;
-    {
-        // One write for the links and every recount: much faster than a
-        // commit per row, and never half done.
-        Transaction tx(m_db);
-        DeleteFileLinks(m_db, m_app.currentCountId, fileTag);
-        recounted = Recount(links);
-        tx.commit();
-    }
     // Only once the figures are in the database do the tree and the change
     // counter show them: a failed commit leaves both as they were.
-    ShowRecounted(recounted);
+    ShowRecounted(*recounted);
     RefreshLinkCursor(m_links);
     emit SyncRequested();
     return true;
-}
-
-QList<int> TTransEditing::Recount(const QList<FileLinkRef> &links)
-{
-    QList<int> recounted;
-    for (const FileLinkRef &link : links) {
-        // Written straight to the row: storing through the cursor would
-        // read the whole table again for every transaction.
-        QSqlQuery row = m_db.exec(QStringLiteral("SELECT Type, Input_File_Count, Input_Det_Count, Output_File_Count, "
-                                                 "Output_Det_Count FROM Trans WHERE Tag = ? AND Count_Id = ?"),
-                                  {link.transTag, m_app.currentCountId});
-        if (!row.next())
-            continue; // a link to a transaction that is gone
-        const QString type = row.value(0).toString().trimmed();
-        int inputFiles = row.value(1).toInt();
-        int outputFiles = row.value(3).toInt();
-        int &lowered = link.side == code::LinkOutput ? outputFiles : inputFiles;
-        lowered = std::max(0, lowered - 1);
-        const int complexity =
-            TransComplexity(InputCell(inputFiles, row.value(2).toInt()), OutputCell(outputFiles, row.value(4).toInt()),
-                            type);
-        m_db.exec(QStringLiteral("UPDATE Trans SET Input_File_Count = ?, Output_File_Count = ?, Complexity = ?, "
-                                 "FP_Val = ? WHERE Tag = ? AND Count_Id = ?"),
-                  {inputFiles, outputFiles, ComplexityCode(complexity), double(TransWeight(complexity, type)),
-                   link.transTag, m_app.currentCountId});
-        recounted << link.transTag;
-    }
-    return recounted;
 }
 
 void TTransEditing::ShowRecounted(const QList<int> &tags)

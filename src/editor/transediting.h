@@ -1,17 +1,14 @@
 #pragma once
 
 #include "editor/itemediting.h"
-#include "editor/linkqueries.h"
+#include "store/countedits.h"
 
 namespace qm {
 
 namespace text {
-inline const QString TransNameRequired = QStringLiteral("You must enter a transaction name");
 inline const QString GroupHasChildren = QStringLiteral("Change Invalid - Group Has Children ");
 inline const QString DeleteChildrenFirst = QStringLiteral("Delete Children First");
 inline const QString HiddenChildren = QStringLiteral("Cannot Delete - Selected Item has Children");
-inline const QString RowNotFound = QStringLiteral("Error Row not Found");
-inline const QString TransAddFailed = QStringLiteral("Fatal error on transaction add");
 } // namespace text
 
 // The editing of the transaction hierarchy on the editor's cursor and tree:
@@ -63,9 +60,6 @@ private:
     void BeforeDelete(const QString &key, bool &allow);
     QString StoredTypeOfNode(int tag) const;
     void DeleteLinksNotFitting(int tag, const QString &oldType, const QString &newType);
-    // Writes the lowered counts and new figures of the transactions a
-    // file's links led to; the tags of those recounted.
-    QList<int> Recount(const QList<FileLinkRef> &links);
     // Brings their nodes and the change counter up to the stored figures.
     void ShowRecounted(const QList<int> &tags);
 

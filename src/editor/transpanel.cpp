@@ -3,11 +3,11 @@
 #include "counting/codes.h"
 #include "counting/rules.h"
 #include "editor/editorstate.h"
-#include "editor/linkqueries.h"
 #include "editor/panelhelpers.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
+#include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
 #include "views/boundcontrols.h"
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -56,8 +55,6 @@ TTransPanelBinding::TTransPanelBinding(TTransPage &page, TTransEditing &editing,
 {
     BindFields();
     ConnectEditing();
-    m_inputFiles = FilesLinkSideQuery(code::LinkInput);
-    m_outputFiles = FilesLinkSideQuery(code::LinkOutput);
     RecordChanged();
     UpdateButtons();
 }
@@ -182,16 +179,13 @@ void TTransPanelBinding::RefreshDetails()
 void TTransPanelBinding::RefreshSide(bool input, int cell)
 {
     const TTransPage::SideBox &side = input ? m_page.inputBox() : m_page.outputBox();
-    StoreQuery &query = input ? m_inputFiles : m_outputFiles;
     side.ftrs->setText(m_trans.text(input ? QStringLiteral("Input_File_Count") : QStringLiteral("Output_File_Count")));
     side.dets->setText(m_trans.text(input ? QStringLiteral("Input_Det_Count") : QStringLiteral("Output_Det_Count")));
     side.complexity->setText(ComplexityDetailText(ComplexityCode(CellComplexity(cell))));
     side.files->clear();
-    query.setParam(QStringLiteral("Count_Id"), m_app.currentCountId);
-    query.setParam(QStringLiteral("Trans_Tag"), m_editor.currentTransTag);
-    QSqlQuery rows = query.exec(m_db);
-    while (rows.next())
-        new QTreeWidgetItem(side.files, {rows.value(0).toString()});
+    const QString flag = input ? code::LinkInput : code::LinkOutput;
+    for (const QString &name : LinkedFileNames(m_db, m_app.currentCountId, m_editor.currentTransTag, flag))
+        new QTreeWidgetItem(side.files, {name});
 }
 
 } // namespace qm

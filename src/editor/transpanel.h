@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/query.h"
-
 #include <QObject>
 
 namespace qm {
@@ -52,9 +50,6 @@ private:
     AppState &m_app;
     EditorState &m_editor;
     RadioGroupLink *m_typeLink = nullptr;
-
-    StoreQuery m_inputFiles;
-    StoreQuery m_outputFiles;
 };
 
 } // namespace qm

@@ -10,7 +10,7 @@
 #include "editor/editmenu.h"
 #include "editor/editorstate.h"
 #include "editor/mainform.h"
-#include "editor/subtreecopy.h"
+#include "store/countedits.h"
 #include "editor/transclipboard.h"
 #include "editor/transpage.h"
 #include "editor/countpage.h"
@@ -441,7 +441,7 @@ void TestClipboard::copyName()
 {
     QFETCH(QString, name);
     QFETCH(QString, copy);
-    QCOMPARE(TSubtreeWriter::CopyName(name), copy);
+    QCOMPARE(CopyName(name), copy);
     if (name.size() != 60)
         return;
     // Through the editor, as a user would see it.
