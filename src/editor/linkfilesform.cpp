@@ -3,6 +3,7 @@
 #include "counting/codes.h"
 #include "editor/fileediting.h"
 #include "editor/matrixgroup.h"
+#include "model/editrules.h"
 #include "pictures/editoricons.h"
 #include "store/countedits.h"
 #include "store/database.h"
@@ -290,11 +291,10 @@ bool TFormAddIt::Prepare(int countId, int transTag, bool readOnly)
     if (!ReadRow(countId, transTag) || m_type == code::TransGroup)
         return false;
 
-    const bool input = m_type != code::TransOutput;
-    const bool output = m_type != code::TransInput;
-    ShowSide(m_input, input);
-    ShowSide(m_output, output);
-    m_pages->setCurrentWidget(input ? m_input.tab : m_output.tab);
+    const TransSides sides = SidesOfTransType(m_type);
+    ShowSide(m_input, sides.input);
+    ShowSide(m_output, sides.output);
+    m_pages->setCurrentWidget(sides.input ? m_input.tab : m_output.tab);
 
     for (Side *side : {&m_input, &m_output}) {
         side->dets->setReadOnly(readOnly);

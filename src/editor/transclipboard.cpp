@@ -173,11 +173,23 @@ void TTransClipboard::DropOn(const QString &targetKey)
 
 // --- Shared steps ---
 
-bool TTransClipboard::IsInside(const TTreeNode *node, const TTreeNode *ancestor)
+bool TTransClipboard::MayPaste(const TTreeNode *source, const TTreeNode *target, bool copy)
 {
-    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        if (p == ancestor)
-            return true;
+    if (!source || !target)
+        return false;
+    QStringList owners;
+    for (const TTreeNode *p = target->parentNode(); p; p = p->parentNode())
+        owners << p->info.key;
+    switch (CheckPaste(source->info.key, target->info.key, owners)) {
+    case PasteCheck::Allowed:
+        return true;
+    case PasteCheck::Nothing:
+        return false;
+    case PasteCheck::IntoOwnGroup:
+        break;
+    }
+    m_form.messages().error(copy ? text::CopyIntoOwnGroup : text::MoveIntoOwnGroup);
+    ClearMark();
     return false;
 }
 
@@ -210,13 +222,6 @@ bool TTransClipboard::StorePending(TTreeNode *&source, TTreeNode *&target)
     return source && target;
 }
 
-int TTransClipboard::OwnerFor(const TTreeNode *target) const
-{
-    if (target->info.type == code::TransGroup)
-        return target->info.key.toInt();
-    return target->info.parentKey.toInt(); // 0 at the top level
-}
-
 void TTransClipboard::RebuildAfterFailure(const QString &selectKey)
 {
     // The tree may show part of what the rolled-back write did: it is built
@@ -232,17 +237,12 @@ void TTransClipboard::RebuildAfterFailure(const QString &selectKey)
 
 void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
 {
-    if (!source || !target || source == target)
+    if (!MayPaste(source, target, true))
         return;
-    if (IsInside(target, source)) {
-        m_form.messages().error(text::CopyIntoOwnGroup);
-        ClearMark();
-        return;
-    }
     if (!StorePending(source, target))
         return;
     const QList<CopyItem> items = Subtree(source);
-    const int owner = OwnerFor(target);
+    const int owner = PasteOwner(target->info);
     const QString targetKey = target->info.key;
     QList<TTreeNode *> copies;
     QString failure;
@@ -332,17 +332,12 @@ void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<TTr
 
 void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
 {
-    if (!source || !target || source == target)
+    if (!MayPaste(source, target, false))
         return;
-    if (IsInside(target, source)) {
-        m_form.messages().error(text::MoveIntoOwnGroup);
-        ClearMark();
-        return;
-    }
     if (!StorePending(source, target))
         return;
     const bool into = target->info.type == code::TransGroup;
-    const int owner = OwnerFor(target);
+    const int owner = PasteOwner(target->info);
     const QString sourceKey = source->info.key;
     bool written = false;
     {

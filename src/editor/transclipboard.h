@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editorstate.h"
+#include "model/editrules.h"
 
 #include <QList>
 #include <QObject>
@@ -19,8 +20,6 @@ class TTreeNode;
 class WorkingCopy;
 
 namespace text {
-inline const QString CopyIntoOwnGroup = QStringLiteral("Cannot copy the Group to one of its children");
-inline const QString MoveIntoOwnGroup = QStringLiteral("Cannot move the Group to one of its children");
 inline const QString MarkedTransGone =
     QStringLiteral("The transaction you are attempting to Move or Copy cannot be found");
 inline const QString MoveOwnerFailed = QStringLiteral("Error Moving Transaction(2) - Close the Current Count");
@@ -72,12 +71,12 @@ private:
     TDBTreeView &tree() const;
     bool TreeHasFocus() const;
     void DropOn(const QString &targetKey);
-    static bool IsInside(const TTreeNode *node, const TTreeNode *ancestor);
     static QList<CopyItem> Subtree(TTreeNode *root);
+    // The paste rule on the nodes' keys; says why it is refused.
+    bool MayPaste(const TTreeNode *source, const TTreeNode *target, bool copy);
     // Stores a pending edit first and finds both nodes again; false when
     // the edit could not be stored or a node went with it.
     bool StorePending(TTreeNode *&source, TTreeNode *&target);
-    int OwnerFor(const TTreeNode *target) const;
     // Writes the rows and links in one transaction and builds their nodes
     // outside the tree, under root.
     QList<TTreeNode *> WriteCopies(const QList<CopyItem> &items, int owner, std::unique_ptr<TTreeNode> &root);

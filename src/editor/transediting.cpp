@@ -137,10 +137,12 @@ bool TTransEditing::BeforePost(TableCursor &cursor)
     if (!NameGiven(cursor, text::TransNameRequired))
         return false;
     const QString newType = TypeOfIndex(IndexOfType(cursor.text(kType)));
-    if (m_editor.transEditMode == EditMode::Editing && newType != code::TransGroup) {
+    if (m_editor.transEditMode == EditMode::Editing) {
         const int tag = int(cursor.intValue(kTag));
-        if (StoredTypeOfNode(tag) == code::TransGroup && CountChildRows(m_db, m_app.currentCountId, tag) > 0) {
-            m_messages.error(text::GroupHasChildren);
+        const QString refusal =
+            TransTypeChangeRefusal(m_db, m_app.currentCountId, tag, StoredTypeOfNode(tag), newType);
+        if (!refusal.isEmpty()) {
+            m_messages.error(refusal);
             return false;
         }
     }
@@ -165,11 +167,12 @@ void TTransEditing::Normalise(const QString &type)
     m_cursor.setValue(kType, type);
     m_cursor.setValue(QStringLiteral("Complexity"), code::ComplexityNotAssigned);
     // Each type keeps only the sides it has.
-    if (type == code::TransInput || type == code::TransGroup) {
+    const TransSides sides = SidesOfTransType(type);
+    if (!sides.output) {
         m_cursor.setValue(kOutputDets, 0);
         m_cursor.setValue(kOutputFiles, 0);
     }
-    if (type == code::TransOutput || type == code::TransGroup) {
+    if (!sides.input) {
         m_cursor.setValue(kInputDets, 0);
         m_cursor.setValue(kInputFiles, 0);
     }
@@ -218,17 +221,7 @@ void TTransEditing::AfterPost()
 
 void TTransEditing::DeleteLinksNotFitting(int tag, const QString &oldType, const QString &newType)
 {
-    QString side;
-    if (newType == code::TransGroup && oldType != code::TransGroup)
-        side = QStringLiteral("*");
-    else if (newType == code::TransInput && oldType != code::TransInput)
-        side = code::LinkOutput;
-    else if (newType == code::TransOutput && oldType != code::TransOutput)
-        side = code::LinkInput;
-    if (side.isEmpty())
-        return;
-    const int removed = DeleteTransLinks(m_db, m_app.currentCountId, tag, side == QStringLiteral("*") ? QString() : side);
-    if (removed > 0)
+    if (DropLinksNotFitting(m_db, m_app.currentCountId, tag, oldType, newType) > 0)
         RefreshLinkCursor(m_links);
 }
 
@@ -281,13 +274,9 @@ void TTransEditing::BeforeDelete(const QString &key, bool &allow)
 {
     const int tag = key.toInt();
     const TTreeNode *node = m_tree.FindNodeById(key);
-    if (node && node->childCount() > 0) {
-        m_messages.error(text::DeleteChildrenFirst);
-        return;
-    }
-    // Children a filter hides are still there.
-    if (CountChildRows(m_db, m_app.currentCountId, tag) > 0) {
-        m_messages.error(text::HiddenChildren);
+    const QString refusal = TransDeleteRefusal(m_db, m_app.currentCountId, tag, node ? node->childCount() : 0);
+    if (!refusal.isEmpty()) {
+        m_messages.error(refusal);
         return;
     }
     if (!LocateTag(tag)) {

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "editor/itemediting.h"
+#include "model/editrules.h"
 #include "store/countedits.h"
 
 namespace qm {
-
-namespace text {
-inline const QString GroupHasChildren = QStringLiteral("Change Invalid - Group Has Children ");
-inline const QString DeleteChildrenFirst = QStringLiteral("Delete Children First");
-inline const QString HiddenChildren = QStringLiteral("Cannot Delete - Selected Item has Children");
-} // namespace text
 
 // The editing of the transaction hierarchy on the editor's cursor and tree:
 // new rows and their owners and defaults, the checks and clean-up before a

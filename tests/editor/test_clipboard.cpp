@@ -10,7 +10,6 @@
 #include "editor/editmenu.h"
 #include "editor/editorstate.h"
 #include "editor/mainform.h"
-#include "store/countedits.h"
 #include "editor/transclipboard.h"
 #include "editor/transpage.h"
 #include "editor/countpage.h"
@@ -100,8 +99,7 @@ private slots:
     void ownSubtreeIsRefused_data();
     void ownSubtreeIsRefused();
     void markedNodeGone();
-    void copyName_data();
-    void copyName();
+    void copyOfFullName();
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
     void editMenuFollowsFocus();
@@ -427,24 +425,11 @@ void TestClipboard::markedNodeGone()
     });
 }
 
-void TestClipboard::copyName_data()
+// The copy's name is cut to the name's width (the rule is tested headless):
+// a full name comes back the same, beside the original.
+void TestClipboard::copyOfFullName()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("copy");
-    QTest::newRow("short") << "Slip" << "Slip - Copy";
-    QTest::newRow("just fits") << QString(53, 'a') << QString(53, 'a') + " - Copy";
-    QTest::newRow("cut short") << QString(56, 'b') << QString(56, 'b') + " - C";
-    QTest::newRow("already full") << QString(60, 'c') << QString(60, 'c');
-}
-
-void TestClipboard::copyName()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, copy);
-    QCOMPARE(CopyName(name), copy);
-    if (name.size() != 60)
-        return;
-    // Through the editor, as a user would see it.
+    const QString name(60, 'c');
     AddPayroll(m_fx->db());
     m_fx->db().exec("UPDATE CTrans SET Description = ? WHERE Tag = 17", {name});
     m_fx->OpenSaved(kCount);
