@@ -25,22 +25,22 @@ TCountEditing::TCountEditing(TMainForm &form, Database &db, WorkingCopy &working
     : QObject(&form), m_form(form), m_db(db)
 {
     AppState &app = form.appState();
-    EditorState &editor = form.editorState();
+    EditingSession &session = form.session();
     TTransPage *transPage = form.transPage();
     TFilesPage *filesPage = form.filesPage();
 
-    m_trans = new TTransEditing(db, form.transTbl(), *transPage->tree(), app, editor, workingCopy, form.messages(),
+    m_trans = new TTransEditing(db, form.transTbl(), *transPage->tree(), app, session, workingCopy, form.messages(),
                                 this);
     m_trans->setLinkCursor(&form.filesLinkTbl());
-    m_files = new TFilesEditing(db, form.filesTbl(), *filesPage->tree(), app, editor, workingCopy, form.messages(),
+    m_files = new TFilesEditing(db, form.filesTbl(), *filesPage->tree(), app, session, workingCopy, form.messages(),
                                 *m_trans, this);
-    m_transPanel = new TTransPanelBinding(*transPage, *m_trans, form.transTbl(), db, app, editor);
-    m_filesPanel = new TFilesPanelBinding(*filesPage, *m_files, form.filesTbl(), db, app, editor);
+    m_transPanel = new TTransPanelBinding(*transPage, *m_trans, form.transTbl(), db, app, session);
+    m_filesPanel = new TFilesPanelBinding(*filesPage, *m_files, form.filesTbl(), db, app, session);
     m_linkForm = new TFormAddIt(db, &form);
     m_linkForm->setMessages(&form.messages());
 
-    connect(m_transPanel, &TTransPanelBinding::CommandsChanged, &form, &TMainForm::UpdateCommands);
-    connect(m_filesPanel, &TFilesPanelBinding::CommandsChanged, &form, &TMainForm::UpdateCommands);
+    connect(m_transPanel, &TTransPanelBinding::CommandsChanged, &session, &EditingSession::requestCommandUpdate);
+    connect(m_filesPanel, &TFilesPanelBinding::CommandsChanged, &session, &EditingSession::requestCommandUpdate);
     // The panel's button and a double click are the command as well.
     connect(m_transPanel, &TTransPanelBinding::LinkFilesRequested, this, [this] {
         m_form.commands().RunAction(TEditorCommands::MenuTransComplexity, [this] { LinkFiles(); });
@@ -73,7 +73,8 @@ void TCountEditing::ImplementCommands()
         c.Implement(id, [files] { files->InsertFile(); });
     for (C::Id id : {C::MenuDeleteFile, C::ToolDeleteFile})
         c.Implement(id, [files] { files->DeleteFile(); });
-    m_form.UpdateCommands();
+    // Implementing enabled them all; the rules say which stay so.
+    m_form.session().requestCommandUpdate();
 }
 
 bool TCountEditing::CanLeaveRow(bool transactions, const QTreeWidgetItem *target)
@@ -85,7 +86,7 @@ bool TCountEditing::CanLeaveRow(bool transactions, const QTreeWidgetItem *target
 void TCountEditing::LinkFiles()
 {
     TableCursor &transTbl = m_form.transTbl();
-    EditorState &editor = m_form.editorState();
+    const EditorState &editor = m_form.editorState();
     if (!m_form.transPage()->tree()->SelectedNode())
         return;
     // The dialog reads the row as stored; a new row whose type was just
@@ -120,8 +121,7 @@ void TCountEditing::TakeLinkResult()
         m_form.transPage()->tree()->RefreshNodeFromUpdateSource();
     RefreshLinkCursor(&m_form.filesLinkTbl());
     m_linkForm->clearLinkResultWritten();
-    ++app.changeCount;
-    m_form.UpdateCommands();
+    m_form.session().addChanges();
 }
 
 } // namespace qm

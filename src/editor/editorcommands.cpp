@@ -82,6 +82,7 @@ void TEditorCommands::RunAction(int id, const std::function<void()> &fn)
         m_wrapper(id, fn);
     else
         fn();
+    emit ActionFinished(id);
 }
 
 void TEditorCommands::SetEnabled(Id id, bool on)

@@ -94,6 +94,8 @@ signals:
     void SummaryLevelCycled();
     // A toolbar was shown or hidden: the window lays itself out again.
     void ToolbarsChanged();
+    // A command run through RunAction has returned.
+    void ActionFinished(int id);
 
 private:
     QAction *add(Id id, QMenu *menu, const QString &caption, bool pending = true);

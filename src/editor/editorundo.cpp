@@ -77,7 +77,7 @@ TEditorUndo::TEditorUndo(TMainForm &form)
         } catch (const StoreError &e) {
             m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
         }
-        m_form.UpdateCommands();
+        m_form.session().requestCommandUpdate();
     });
     // A step sealed at the end of an action names the commands anew.
     connect(m_history.get(), &EditHistory::historyChanged, this, [this] { UpdateCommands(); });
@@ -111,7 +111,7 @@ void TEditorUndo::ArmSeal()
 void TEditorUndo::Start()
 {
     m_history->start();
-    m_form.UpdateCommands();
+    m_form.session().requestCommandUpdate();
 }
 
 void TEditorUndo::Stop()
@@ -190,10 +190,9 @@ bool TEditorUndo::CancelPendingEdits()
 
 void TEditorUndo::Step(bool undoing)
 {
-    if (CancelPendingEdits()) {
-        m_form.UpdateCommands();
+    // The cancelled edit ends the cursor's edit state: the commands follow.
+    if (CancelPendingEdits())
         return;
-    }
     if (!m_history->isRecording() || m_form.isReadOnly())
         return;
     EditStepEffect effect;
@@ -203,7 +202,7 @@ void TEditorUndo::Step(bool undoing)
         effect = undoing ? m_history->undo(countId) : m_history->redo(countId);
     } catch (const StoreError &e) {
         m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
-        m_form.UpdateCommands();
+        m_form.session().requestCommandUpdate();
         return;
     }
     ShowEffect(effect);
@@ -214,9 +213,10 @@ void TEditorUndo::Step(bool undoing)
 void TEditorUndo::ShowEffect(const EditStepEffect &effect)
 {
     AppState &app = m_form.appState();
+    EditingSession &session = m_form.session();
     // Back at the saved state the count is unchanged for the close
     // question; a new count still has to be saved.
-    app.changeCount = m_history->isClean() && !app.newCount ? 0 : app.changeCount + 1;
+    session.setChanges(m_history->isClean() && !app.newCount ? 0 : session.changes() + 1);
 
     WaitCursor busy;
     // Only what the step touched is read again: a tree rebuild is most of
@@ -230,7 +230,7 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
             cursor->refresh();
     // A marked transaction may have gone.
     m_form.editing().clipboard().ClearMark();
-    m_form.editorState().clipboardMode = ClipboardMode::None;
+    session.setClipboardMode(ClipboardMode::None);
 
     TDBTreeView &trans = *m_form.transPage()->tree();
     TDBTreeView &files = *m_form.filesPage()->tree();
@@ -267,7 +267,7 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     else if (effect.count)
         pages->setCurrentIndex(TMainForm::GeneralPage);
     m_form.RefreshTitle();
-    m_form.UpdateCommands();
+    session.requestCommandUpdate();
 }
 
 } // namespace qm

@@ -2,7 +2,7 @@
 
 #include "counting/codes.h"
 #include "counting/rules.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/transediting.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
@@ -26,9 +26,9 @@ const QString kDets = QStringLiteral("DET_Count");
 } // namespace
 
 TFilesEditing::TFilesEditing(Database &db, TableCursor &filesTbl, TDBTreeView &tree, AppState &app,
-                             EditorState &editor, WorkingCopy &workingCopy, DialogService &messages,
+                             EditingSession &session, WorkingCopy &workingCopy, DialogService &messages,
                              TTransEditing &transactions, QObject *parent)
-    : TItemEditing(db, filesTbl, tree, app, editor, editor.fileEditMode, workingCopy, messages, parent),
+    : TItemEditing(db, filesTbl, tree, app, session, &EditorState::fileEditMode, workingCopy, messages, parent),
       m_transactions(transactions)
 {
 }
@@ -44,7 +44,7 @@ int TFilesEditing::CurrentCell() const
 
 void TFilesEditing::InsertFile()
 {
-    if (m_editor.readOnly)
+    if (m_session.isReadOnly())
         return;
     emit PanelRequested();
     if (m_cursor.isEditing() && !StoreRow())
@@ -56,10 +56,10 @@ void TFilesEditing::InsertFile()
         m_messages.error(e.message());
         return;
     }
-    m_editor.fileEditMode = EditMode::Inserting;
+    m_session.setFileEditMode(EditMode::Inserting);
     m_cursor.insert();
     emit NameFocusRequested(true);
-    const QString type = m_editor.nextFileType;
+    const QString type = m_session.state().nextFileType;
     m_cursor.setValue(kType, type);
     m_cursor.setValue(kChangeType, code::ChangeAdded);
     m_cursor.setValue(kRets, 0);
@@ -74,8 +74,7 @@ void TFilesEditing::InsertFile()
         m_cursor.cancel();
         return;
     }
-    m_editor.hasPrevFile = m_tree.itemAbove(node) != nullptr;
-    m_editor.hasNextFile = m_tree.itemBelow(node) != nullptr;
+    m_session.setFileNeighbours(m_tree.itemAbove(node) != nullptr, m_tree.itemBelow(node) != nullptr);
     emit CommandsChanged();
 }
 
@@ -87,7 +86,7 @@ bool TFilesEditing::BeforePost(TableCursor &cursor)
         return false;
     // Asked at every store of a row marked deleted, so a file whose links
     // are already gone passes without a question.
-    if (m_editor.fileEditMode == EditMode::Editing && cursor.text(kChangeType) == code::ChangeDeleted) {
+    if (m_session.state().fileEditMode == EditMode::Editing && cursor.text(kChangeType) == code::ChangeDeleted) {
         const int tag = int(cursor.intValue(kTag));
         if (FileHasLinks(m_db, m_app.currentCountId, tag)) {
             if (m_messages.message(MessageKind::Warning, text::MarkLinkedFileDeleted, MessageButtons::OkCancel)
@@ -102,26 +101,25 @@ bool TFilesEditing::BeforePost(TableCursor &cursor)
 
 void TFilesEditing::AfterPost()
 {
-    ++m_app.changeCount;
-    m_editor.nextFileType = code::FileInternal;
-    const EditMode mode = m_editor.fileEditMode;
+    m_session.addChanges();
+    m_session.setNextFileType(code::FileInternal);
+    const EditMode mode = m_session.state().fileEditMode;
     if (mode == EditMode::Inserting) {
         if (LocateTag(m_newTag)) {
-            m_editor.nextFileType = m_cursor.text(kType).trimmed();
+            m_session.setNextFileType(m_cursor.text(kType).trimmed());
             m_tree.RefreshNodeFromUpdateSource();
         }
     } else if (mode == EditMode::Editing) {
         m_tree.RefreshNodeFromUpdateSource();
     }
-    m_editor.fileEditMode = EditMode::Browsing;
+    m_session.setFileEditMode(EditMode::Browsing);
     // A stored name may have moved the node among its neighbours.
     emit SyncRequested();
 }
 
 void TFilesEditing::AllowCommands(bool allowed)
 {
-    m_editor.canInsertFile = allowed;
-    m_editor.canDeleteFile = allowed;
+    m_session.setFilePermissions(allowed);
 }
 
 // --- Complexity ---
@@ -153,7 +151,7 @@ bool TFilesEditing::EnsureEditing()
 {
     if (m_cursor.isEditing())
         return true;
-    if (m_editor.readOnly || !m_cursor.isOpen() || m_cursor.isReadOnly() || m_cursor.position() < 0)
+    if (m_session.isReadOnly() || !m_cursor.isOpen() || m_cursor.isReadOnly() || m_cursor.position() < 0)
         return false;
     m_cursor.edit();
     return true;
@@ -227,7 +225,7 @@ void TFilesEditing::DeleteFile()
     m_tree.DeleteSelectedNode();
     if (m_tree.topLevelItemCount() == 0)
         m_cursor.setFiltered(true); // the panel shows no row
-    ++m_app.changeCount;
+    m_session.addChanges();
     emit CommandsChanged();
 }
 

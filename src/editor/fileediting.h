@@ -30,7 +30,7 @@ class TFilesEditing : public TItemEditing
 public:
     static constexpr int MaxCount = 99;
 
-    TFilesEditing(Database &db, TableCursor &filesTbl, TDBTreeView &tree, AppState &app, EditorState &editor,
+    TFilesEditing(Database &db, TableCursor &filesTbl, TDBTreeView &tree, AppState &app, EditingSession &session,
                   WorkingCopy &workingCopy, DialogService &messages, TTransEditing &transactions,
                   QObject *parent = nullptr);
 

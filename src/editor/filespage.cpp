@@ -2,7 +2,7 @@
 
 #include "counting/codes.h"
 #include "counting/rules.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "model/counttree.h"
 #include "pictures/editoricons.h"
 #include "views/dblistview.h"
@@ -21,9 +21,9 @@
 
 namespace qm {
 
-TFilesPage::TFilesPage(Database &db, TableCursor &filesTbl, AppState &app, EditorState &editor,
+TFilesPage::TFilesPage(Database &db, TableCursor &filesTbl, AppState &app, EditingSession &session,
                        DialogService &messages, QWidget *parent)
-    : TItemPage(db, filesTbl, app, editor, messages, QStringLiteral("Files"), QStringLiteral("File"),
+    : TItemPage(db, filesTbl, app, session, messages, QStringLiteral("Files"), QStringLiteral("File"),
                 QStringLiteral("File"), parent)
 {
     SetFileTreeSource(m_items);
@@ -134,8 +134,7 @@ QWidget *TFilesPage::BuildComplexityTab()
 
 void TFilesPage::SelectionFollowed(bool, int, bool hasPrev, bool hasNext)
 {
-    m_editor.hasPrevFile = hasPrev;
-    m_editor.hasNextFile = hasNext;
+    m_session.setFileNeighbours(hasPrev, hasNext);
 }
 
 void TFilesPage::ApplyReadOnly(bool readOnly, const QString &countType)

@@ -16,7 +16,7 @@ class TFilesPage : public TItemPage
     Q_OBJECT
 
 public:
-    TFilesPage(Database &db, TableCursor &filesTbl, AppState &app, EditorState &editor, DialogService &messages,
+    TFilesPage(Database &db, TableCursor &filesTbl, AppState &app, EditingSession &session, DialogService &messages,
                QWidget *parent = nullptr);
 
     TDBListView *linkedTransactions() const { return m_linked; }

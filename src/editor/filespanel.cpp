@@ -1,7 +1,7 @@
 #include "editor/filespanel.h"
 
 #include "counting/codes.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/fileediting.h"
 #include "editor/filespage.h"
 #include "editor/matrixgroup.h"
@@ -45,8 +45,8 @@ RadioGroupLink *bindChoices(TableCursor &cursor, const QString &field, QButtonGr
 } // namespace
 
 TFilesPanelBinding::TFilesPanelBinding(TFilesPage &page, TFilesEditing &editing, TableCursor &filesTbl,
-                                       Database &db, AppState &app, EditorState &editor)
-    : QObject(&page), m_page(page), m_editing(editing), m_files(filesTbl), m_db(db), m_app(app), m_editor(editor)
+                                       Database &db, AppState &app, EditingSession &session)
+    : QObject(&page), m_page(page), m_editing(editing), m_files(filesTbl), m_db(db), m_app(app), m_session(session)
 {
     m_linkQuery = TransLinkQuery();
     TDBListView *linked = m_page.linkedTransactions();
@@ -108,7 +108,7 @@ void TFilesPanelBinding::ConnectEditing()
 
     new TLeaveGuard(m_page.tree(), [editing](const QTreeWidgetItem *target) { return editing->LeaveRow(target); });
     NameFollowsTree(m_page.nameEdit(), m_page.tree());
-    EditOnRightClick(m_page.memo(), m_files, [this] { return m_editor.readOnly; });
+    EditOnRightClick(m_page.memo(), m_files, [this] { return m_session.isReadOnly(); });
 }
 
 void TFilesPanelBinding::ConnectCounts(QLineEdit *edit, bool rets)

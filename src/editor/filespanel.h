@@ -17,7 +17,7 @@ class TableCursor;
 class TDBListView;
 class TListItem;
 struct AppState;
-struct EditorState;
+class EditingSession;
 
 // Ties the file properties panel to the file cursor and the editing rules:
 // bound fields, RETs and DETs with their up-downs and the matrix, the list
@@ -29,7 +29,7 @@ class TFilesPanelBinding : public QObject
 
 public:
     TFilesPanelBinding(TFilesPage &page, TFilesEditing &editing, TableCursor &filesTbl, Database &db, AppState &app,
-                       EditorState &editor);
+                       EditingSession &session);
 
     // Reloads the linked transactions while their tab is the active one.
     void RefreshLinkedTransactions();
@@ -53,7 +53,7 @@ private:
     TableCursor &m_files;
     Database &m_db;
     AppState &m_app;
-    EditorState &m_editor;
+    EditingSession &m_session;
     RadioGroupLink *m_typeLink = nullptr;
     StoreQuery m_linkQuery;
 

@@ -1,7 +1,7 @@
 #include "editor/itemediting.h"
 
 #include "counting/codes.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/dialogservice.h"
@@ -9,14 +9,14 @@
 
 namespace qm {
 
-TItemEditing::TItemEditing(Database &db, TableCursor &cursor, TDBTreeView &tree, AppState &app, EditorState &editor,
-                           EditMode &mode, WorkingCopy &workingCopy, DialogService &messages, QObject *parent)
+TItemEditing::TItemEditing(Database &db, TableCursor &cursor, TDBTreeView &tree, AppState &app, EditingSession &session,
+                           EditMode EditorState::*mode, WorkingCopy &workingCopy, DialogService &messages, QObject *parent)
     : QObject(parent),
       m_db(db),
       m_cursor(cursor),
       m_tree(tree),
       m_app(app),
-      m_editor(editor),
+      m_session(session),
       m_mode(mode),
       m_wc(workingCopy),
       m_messages(messages)
@@ -90,7 +90,7 @@ void TItemEditing::SetEditedType(int image, const QString &type)
 
 TTreeNode *TItemEditing::NodeToDelete()
 {
-    if (m_editor.readOnly)
+    if (m_session.isReadOnly())
         return nullptr;
     if (m_cursor.state() == CursorState::Insert) {
         CancelRow();
@@ -102,20 +102,20 @@ TTreeNode *TItemEditing::NodeToDelete()
 
 void TItemEditing::AfterCancel()
 {
-    if (m_mode == EditMode::Inserting)
+    if (m_session.state().*m_mode == EditMode::Inserting)
         m_tree.DiscardUncommittedNode();
-    else if (m_mode == EditMode::Editing)
+    else if (m_session.state().*m_mode == EditMode::Editing)
         m_tree.RefreshNodeFromUpdateSource();
-    m_mode = EditMode::Browsing;
+    m_session.setEditMode(m_mode, EditMode::Browsing);
     emit SyncRequested();
 }
 
 void TItemEditing::StateChanged(CursorState state)
 {
     const bool editing = state == CursorState::Edit || state == CursorState::Insert;
-    if (state == CursorState::Edit && m_mode == EditMode::Browsing)
-        m_mode = EditMode::Editing;
-    AllowCommands(!editing && !m_editor.readOnly);
+    if (state == CursorState::Edit && m_session.state().*m_mode == EditMode::Browsing)
+        m_session.setEditMode(m_mode, EditMode::Editing);
+    AllowCommands(!editing && !m_session.isReadOnly());
     emit CommandsChanged();
 }
 

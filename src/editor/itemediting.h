@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/editorstate.h"
 #include "store/cursor.h"
 
 #include <QObject>
@@ -15,8 +16,7 @@ class TDBTreeView;
 class WorkingCopy;
 class TTreeNode;
 struct AppState;
-struct EditorState;
-enum class EditMode;
+class EditingSession;
 
 // What became of a pending edit when the selection was about to move.
 enum class LeaveResult { NothingPending, Stored, Refused };
@@ -50,8 +50,8 @@ signals:
 
 protected:
     // mode is the editor's edit mode for this cursor's rows.
-    TItemEditing(Database &db, TableCursor &cursor, TDBTreeView &tree, AppState &app, EditorState &editor,
-                 EditMode &mode, WorkingCopy &workingCopy, DialogService &messages, QObject *parent);
+    TItemEditing(Database &db, TableCursor &cursor, TDBTreeView &tree, AppState &app, EditingSession &session,
+                 EditMode EditorState::*mode, WorkingCopy &workingCopy, DialogService &messages, QObject *parent);
 
     virtual bool BeforePost(TableCursor &cursor) = 0;
     virtual void AfterPost() = 0;
@@ -73,8 +73,9 @@ protected:
     TableCursor &m_cursor;
     TDBTreeView &m_tree;
     AppState &m_app;
-    EditorState &m_editor;
-    EditMode &m_mode;
+    EditingSession &m_session;
+    // The field of the editor state that holds this cursor's edit mode.
+    EditMode EditorState::*m_mode;
     WorkingCopy &m_wc;
     DialogService &m_messages;
     int m_newTag = 0;

@@ -39,12 +39,12 @@ QGroupBox *radioBox(const QString &title, const QString &name, const QList<CodeC
 
 } // namespace
 
-TItemPage::TItemPage(Database &db, TableCursor &cursor, AppState &app, EditorState &editor, DialogService &messages,
+TItemPage::TItemPage(Database &db, TableCursor &cursor, AppState &app, EditingSession &session, DialogService &messages,
                      const QString &plural, const QString &single, const QString &caption, QWidget *parent)
     : TDockSite(plural + QStringLiteral("Panel"), parent),
       m_cursor(cursor),
       m_app(app),
-      m_editor(editor),
+      m_session(session),
       m_plural(plural),
       m_single(single),
       m_caption(caption)

@@ -21,7 +21,7 @@ class TableCursor;
 class TDBTreeView;
 struct AppState;
 struct CodeChoice;
-struct EditorState;
+class EditingSession;
 
 // What the "Transactions" and "Files" pages have in common: the tree of
 // items kept on a cursor, and a properties panel whose "General" tab comes
@@ -75,7 +75,7 @@ protected:
     // The object names start with plural ("Files") for the page's own
     // parts and with single ("File") for the item's fields; caption
     // ("File") starts the labels.
-    TItemPage(Database &db, TableCursor &cursor, AppState &app, EditorState &editor, DialogService &messages,
+    TItemPage(Database &db, TableCursor &cursor, AppState &app, EditingSession &session, DialogService &messages,
               const QString &plural, const QString &single, const QString &caption, QWidget *parent);
 
     // Puts the tabs together and docks the panel. The "General" tab offers
@@ -91,7 +91,7 @@ protected:
 
     TableCursor &m_cursor;
     AppState &m_app;
-    EditorState &m_editor;
+    EditingSession &m_session;
     StoreQuery m_items;
     TDBTreeView *m_tree = nullptr;
     TDockPanel *m_panel = nullptr;

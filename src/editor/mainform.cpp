@@ -42,13 +42,17 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
     m_state.summaryMode = int(SummaryModeFrom(m_state.summaryMode));
     m_state.summaryLevel = SummaryLevelFrom(m_state.summaryLevel);
 
-    BuildCursors();
+    m_session = std::make_unique<EditingSession>(m_db, m_state);
     BuildPages();
     m_commands = new TEditorCommands(this, m_transPage->panel(), m_filesPage->panel());
     m_commands->ShowSummaryMode(m_state.summaryMode);
     m_commands->ShowSummaryLevel(m_state.summaryLevel);
     m_commands->debugMenu()->menuAction()->setVisible(false);
     BuildStatusBar();
+    // The one place the commands' enabling is worked out, once for all the
+    // changes of an event, and at once when a command has run.
+    connect(m_session.get(), &EditingSession::commandUpdateNeeded, this, &TMainForm::UpdateCommands);
+    connect(m_commands, &TEditorCommands::ActionFinished, m_session.get(), &EditingSession::flushCommandUpdate);
     ConnectCommands();
     ConnectPages();
     BuildSearch();
@@ -70,47 +74,17 @@ TMainForm::~TMainForm()
 {
     m_loadTimer.stop();
     // The commands are going: closing the cursors must not update them.
-    for (TableCursor *cursor : {m_countTbl.get(), m_transTbl.get(), m_filesTbl.get()})
-        disconnect(cursor, &TableCursor::stateChanged, this, nullptr);
-    CloseCursors();
-}
-
-void TMainForm::BuildCursors()
-{
-    const auto make = [this](const QString &name, const QString &table, const QString &order) {
-        auto cursor = std::make_unique<TableCursor>(m_db);
-        cursor->setObjectName(name);
-        cursor->setTable(table, order);
-        return cursor;
-    };
-    m_countTbl = make(QStringLiteral("CountTbl"), QStringLiteral("Counts"), {});
-    AddCountCalcFields(*m_countTbl, CountTypeFlavour::Editor);
-    m_transTbl = make(QStringLiteral("TransTbl"), QStringLiteral("Trans"), QStringLiteral("Tag"));
-    AddComplexityCalcField(*m_transTbl);
-    m_filesTbl = make(QStringLiteral("FilesTbl"), QStringLiteral("Files"), QStringLiteral("Tag"));
-    AddComplexityCalcField(*m_filesTbl);
-    m_filesLinkTbl = make(QStringLiteral("FilesLinkTbl"), QStringLiteral("FilesLink"), {});
-
-    // Every stored change of the count row is a change of the count.
-    connect(m_countTbl.get(), &TableCursor::afterPost, this, [this] {
-        ++m_state.changeCount;
-        UpdateCommands();
-    });
-    // "&Save" follows a pending edit as it starts and ends.
-    for (TableCursor *cursor : {m_countTbl.get(), m_transTbl.get(), m_filesTbl.get()})
-        connect(cursor, &TableCursor::stateChanged, this, [this] {
-            if (m_commands)
-                UpdateCommands();
-        });
+    disconnect(m_session.get(), nullptr, this, nullptr);
+    m_session->closeCursors();
 }
 
 void TMainForm::BuildPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    m_countPage = new TCountPage(*m_countTbl);
-    m_filesPage = new TFilesPage(m_db, *m_filesTbl, m_state, m_editor, m_messages);
-    m_transPage = new TTransPage(m_db, *m_transTbl, m_state, m_editor, m_messages);
+    m_countPage = new TCountPage(m_session->countTbl());
+    m_filesPage = new TFilesPage(m_db, m_session->filesTbl(), m_state, *m_session, m_messages);
+    m_transPage = new TTransPage(m_db, m_session->transTbl(), m_state, *m_session, m_messages);
     m_analyserPage = m_analyserChart = new TAnalyserChart;
     m_analyserPage->setObjectName(QStringLiteral("AnalyserPage"));
     m_analyserChart->setSource(m_countPage->summaryList());
@@ -190,10 +164,10 @@ void TMainForm::ConnectPages()
     connect(m_pages, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
     connect(m_countPage, &TCountPage::OkClicked, this, &TMainForm::CountOk);
     connect(m_countPage, &TCountPage::CancelClicked, this, &TMainForm::CountCancel);
-    connect(m_transPage, &TTransPage::CommandsChanged, this, &TMainForm::UpdateCommands);
+    connect(m_transPage, &TTransPage::CommandsChanged, m_session.get(), &EditingSession::requestCommandUpdate);
     connect(m_transPage, &TTransPage::SelectionSynced, this, &TMainForm::RefreshTransTotalsIfShown);
     connect(m_transPage->panelTabs(), &QTabWidget::currentChanged, this, &TMainForm::RefreshTransTotalsIfShown);
-    connect(m_filesPage, &TFilesPage::CommandsChanged, this, &TMainForm::UpdateCommands);
+    connect(m_filesPage, &TFilesPage::CommandsChanged, m_session.get(), &EditingSession::requestCommandUpdate);
     for (TDockPanel *panel : {m_transPage->panel(), m_filesPage->panel()})
         connect(panel, &QDockWidget::topLevelChanged, this, &TMainForm::LayoutWindow);
 }

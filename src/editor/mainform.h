@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/editorcommands.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "store/workingcopyui.h"
 #include "views/dockpanel.h" // complete type for the routine's panel pointers
 #include "views/messageboxroutine.h"
@@ -67,6 +67,9 @@ public:
     void setLoadPause(int milliseconds) { m_loadPause = milliseconds; }
 
     // --- Shared routines of the pages ---
+    // Works out the enabling of every command now. The session's signals ask
+    // for it through EditingSession::requestCommandUpdate, which folds the
+    // requests of one event into one call.
     void UpdateCommands();
     void RefreshTitle();
     void RefreshSummary();
@@ -100,13 +103,14 @@ public:
     // --- Parts and state, for the pages and tests ---
     AppState &appState() { return m_state; }
     Database &database() { return m_db; }
-    EditorState &editorState() { return m_editor; }
+    EditingSession &session() { return *m_session; }
+    const EditorState &editorState() const { return m_session->state(); }
     MessageBoxRoutine &messages() { return m_messages; }
     TEditorCommands &commands() { return *m_commands; }
-    TableCursor &countTbl() { return *m_countTbl; }
-    TableCursor &transTbl() { return *m_transTbl; }
-    TableCursor &filesTbl() { return *m_filesTbl; }
-    TableCursor &filesLinkTbl() { return *m_filesLinkTbl; }
+    TableCursor &countTbl() { return m_session->countTbl(); }
+    TableCursor &transTbl() { return m_session->transTbl(); }
+    TableCursor &filesTbl() { return m_session->filesTbl(); }
+    TableCursor &filesLinkTbl() { return m_session->filesLinkTbl(); }
     TCountPage *countPage() const { return m_countPage; }
     TTransPage *transPage() const { return m_transPage; }
     TFilesPage *filesPage() const { return m_filesPage; }
@@ -120,7 +124,7 @@ public:
     TEditorUndo &undo() { return *m_undo; }
     QLabel *statusPanel(int i) const;
     LoadStep pendingLoadStep() const { return m_pendingStep; }
-    bool isReadOnly() const { return m_editor.readOnly; }
+    bool isReadOnly() const { return m_session->isReadOnly(); }
     int activePage() const;
 
 signals:
@@ -141,7 +145,6 @@ protected:
 
 private:
     // Construction (mainform.cpp).
-    void BuildCursors();
     void BuildPages();
     void BuildStatusBar();
     void ConnectCommands();
@@ -157,9 +160,6 @@ private:
     void BuildTransactions();
     void BuildFiles();
     void BuildTotals();
-    void OpenCursors();
-    void ReopenItemCursors(bool readOnly);
-    void CloseCursors();
     QStringList SavedSystems();
     void ApplyFilterColours();
     void EndOpeningBusy();
@@ -211,12 +211,8 @@ private:
     Database &m_db;
     WorkingCopy &m_wc;
     MessageBoxRoutine m_messages;
-    EditorState m_editor;
-
-    std::unique_ptr<TableCursor> m_countTbl;
-    std::unique_ptr<TableCursor> m_transTbl;
-    std::unique_ptr<TableCursor> m_filesTbl;
-    std::unique_ptr<TableCursor> m_filesLinkTbl;
+    // The cursors and editor state; gone before the pages that read them.
+    std::unique_ptr<EditingSession> m_session;
 
     QTabWidget *m_pages = nullptr;
     TCountPage *m_countPage = nullptr;

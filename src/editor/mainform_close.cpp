@@ -72,7 +72,7 @@ bool TMainForm::CloseQuery()
     if (m_pendingStep != LoadStep::None)
         return false;
     m_closeDiscarded = false;
-    if (m_editor.readOnly)
+    if (isReadOnly())
         return true;
     // An edit that cannot be stored keeps the editor open with it.
     if (!PostPendingEdits())
@@ -83,8 +83,7 @@ bool TMainForm::CloseQuery()
     case MessageAnswer::Yes:
         if (!SaveCount())
             return false;
-        m_state.changeCount = 0;
-        UpdateCommands();
+        m_session->setChanges(0);
         return true;
     case MessageAnswer::No:
         m_closeDiscarded = true;
@@ -116,7 +115,7 @@ void TMainForm::CloseEditor()
         m_summary->ClearDisplays();
         SetStatusText(QString());
         m_undo->Stop();
-        CloseCursors();
+        m_session->closeCursors();
         m_transPage->ShowPanelDocked();
         m_filesPage->ShowPanelDocked();
     }

@@ -43,14 +43,12 @@ void TMainForm::UpdateCommands()
     const int page = activePage();
     const bool trans = page == TransactionsPage;
     const bool files = page == FilesPage;
-    const EditorState &e = m_editor;
+    const EditingSession &s = *m_session;
+    const EditorState &e = s.state();
 
     // A pending edit is a change too: saving stores it first, as closing does.
-    bool pendingEdit = false;
-    for (const TableCursor *cursor : {m_countTbl.get(), m_transTbl.get(), m_filesTbl.get()})
-        pendingEdit = pendingEdit || (cursor->isOpen() && cursor->isEditing());
-    c.SetEnabled(C::Save, m_state.changeCount != 0 || pendingEdit);
-    c.SetEnabled(C::ReadOnly, m_state.changeCount == 0 && m_countTbl->isOpen());
+    c.SetEnabled(C::Save, s.changes() != 0 || s.hasPendingEdit());
+    c.SetEnabled(C::ReadOnly, s.changes() == 0 && m_session->countTbl().isOpen());
 
     c.SetEnabled(C::ToolInsertTrans, trans && e.canInsertTrans);
     c.SetEnabled(C::ToolInsertChild, trans && e.canInsertChild);
@@ -81,7 +79,7 @@ void TMainForm::UpdateCommands()
 
 bool TMainForm::PostPendingEdits()
 {
-    for (TableCursor *cursor : {m_transTbl.get(), m_filesTbl.get(), m_countTbl.get()})
+    for (TableCursor *cursor : {&transTbl(), &filesTbl(), &countTbl()})
         if (cursor->isOpen() && cursor->isEditing() && !cursor->post())
             return false;
     return true;
@@ -91,9 +89,9 @@ void TMainForm::Save()
 {
     if (!PostPendingEdits())
         return;
-    // The save writes the count's total with its rows.
+    // The save writes the count's total with its rows; the cursors it
+    // reopens bring the commands up to date.
     SaveCount();
-    UpdateCommands();
 }
 
 void TMainForm::SaveAs(const QString &type)
@@ -101,21 +99,20 @@ void TMainForm::SaveAs(const QString &type)
     if (!PostPendingEdits())
         return;
     SaveCountAs(type);
-    UpdateCommands();
 }
 
 void TMainForm::ToggleReadOnly()
 {
     QAction *action = m_commands->action(TEditorCommands::ReadOnly);
-    const bool wasReadOnly = m_editor.readOnly;
+    const bool wasReadOnly = isReadOnly();
     if (wasReadOnly
         && message(MessageKind::Warning, kLeaveReadOnly, MessageButtons::OkCancel) != MessageAnswer::Ok) {
         action->setChecked(true);
         return;
     }
-    m_countTbl->edit();
-    m_countTbl->setValue(QStringLiteral("Status"), wasReadOnly ? code::StatusUpdatable : code::StatusReadOnly);
-    if (!m_countTbl->post()) {
+    countTbl().edit();
+    countTbl().setValue(QStringLiteral("Status"), wasReadOnly ? code::StatusUpdatable : code::StatusReadOnly);
+    if (!countTbl().post()) {
         action->setChecked(wasReadOnly);
         return;
     }
@@ -128,17 +125,19 @@ void TMainForm::ToggleReadOnly()
 
 void TMainForm::CountOk()
 {
-    if (!m_countTbl->post())
+    if (!countTbl().post())
         return;
     m_summary->MarkVafStale();
     RefreshSummary();
-    UpdateCommands();
     RefreshTitle();
+    // The page's OK is a command like those of the menus.
+    m_session->flushCommandUpdate();
 }
 
 void TMainForm::CountCancel()
 {
-    m_countTbl->cancel();
+    countTbl().cancel();
+    m_session->flushCommandUpdate();
 }
 
 void TMainForm::PageChanged(int index)
@@ -271,9 +270,7 @@ void TMainForm::HierarchyCommand(TEditorCommands::Id id)
         return;
     }
     QTreeWidgetItem *selected = tree->SelectedNode();
-    m_editor.hasPrevTrans = selected && tree->itemAbove(selected);
-    m_editor.hasNextTrans = selected && tree->itemBelow(selected);
-    UpdateCommands();
+    m_session->setTransNeighbours(selected && tree->itemAbove(selected), selected && tree->itemBelow(selected));
 }
 
 void TMainForm::GoThroughTransactions()

@@ -17,7 +17,7 @@ void TMainForm::ExportData()
         return;
     // The export reads the working tables: a pending edit is stored first,
     // as saving does, and one that is refused stops the export.
-    const bool countEdited = m_countTbl->isOpen() && m_countTbl->isEditing();
+    const bool countEdited = countTbl().isOpen() && countTbl().isEditing();
     if (!PostPendingEdits())
         return;
     if (countEdited)

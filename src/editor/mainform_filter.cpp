@@ -103,7 +103,7 @@ void TMainForm::ApplyFilter()
     // A marked transaction may vanish from the tree: the mark goes.
     if (m_editing)
         m_editing->clipboard().ClearMark();
-    m_editor.clipboardMode = ClipboardMode::None;
+    m_session->setClipboardMode(ClipboardMode::None);
     const FilterState &filter = m_filterForm->filter();
     const bool on = m_state.filterActive;
     m_transPage->tree()->setFilterOn(on);

@@ -53,7 +53,7 @@ void TMainForm::Opening()
     m_filesPage->ShowGeneralTab();
     showMaximized();
 
-    m_editor = EditorState{};
+    m_session->resetState();
     m_state.nextTransTag = 0;
     m_state.nextFileTag = 0;
 
@@ -66,8 +66,7 @@ void TMainForm::Opening()
     m_commands->debugMenu()->menuAction()->setVisible(m_state.debug);
 
     ArmLoadStep(LoadStep::LoadTables, 0);
-    m_state.changeCount = m_state.newCount ? 1 : 0;
-    UpdateCommands();
+    m_session->setChanges(m_state.newCount ? 1 : 0);
 }
 
 void TMainForm::ArmLoadStep(LoadStep step, int delay)
@@ -102,7 +101,7 @@ void TMainForm::LoadTables()
     m_wc.LoadWorkingCopy(m_state.currentCountId, [this](const QString &text) { SetStatusText(text); });
     ArmLoadStep(LoadStep::BuildTransactions, m_loadPause);
     SetStatusText(kLoadingTransactions);
-    OpenCursors();
+    m_session->openCursors(m_state.currentCountId);
     ApplyReadOnlyState();
     LayoutWindow();
 }
@@ -162,42 +161,15 @@ void TMainForm::RebuildTrees()
     RefreshTransTotalsIfShown();
 }
 
-void TMainForm::OpenCursors()
-{
-    m_countTbl->open(TableCursor::Exclusive);
-    m_countTbl->locate(QStringLiteral("Id"), m_state.currentCountId);
-    m_filesLinkTbl->open(TableCursor::Exclusive);
-    ReopenItemCursors(m_countTbl->text(QStringLiteral("Status")) == code::StatusReadOnly);
-}
-
-void TMainForm::ReopenItemCursors(bool readOnly)
-{
-    const TableCursor::OpenFlags flags =
-        readOnly ? TableCursor::OpenFlags(TableCursor::Exclusive | TableCursor::ReadOnly) : TableCursor::Exclusive;
-    for (TableCursor *cursor : {m_transTbl.get(), m_filesTbl.get()}) {
-        if (cursor->isOpen() && cursor->isReadOnly() == readOnly)
-            continue;
-        cursor->close();
-        cursor->open(flags);
-    }
-}
-
-void TMainForm::CloseCursors()
-{
-    for (TableCursor *cursor : {m_countTbl.get(), m_transTbl.get(), m_filesTbl.get(), m_filesLinkTbl.get()})
-        if (cursor)
-            cursor->close();
-}
-
 void TMainForm::ApplyReadOnlyState()
 {
-    const bool readOnly = m_countTbl->text(QStringLiteral("Status")) == code::StatusReadOnly;
-    const QString type = m_countTbl->text(QStringLiteral("Type"));
-    m_editor.readOnly = readOnly;
+    const bool readOnly = countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly;
+    const QString type = countTbl().text(QStringLiteral("Type"));
+    m_session->setReadOnly(readOnly);
     m_commands->action(TEditorCommands::ReadOnly)->setChecked(readOnly);
     m_countPage->SetReadOnly(readOnly);
-    ReopenItemCursors(readOnly);
-    m_editor.setPermissions(!readOnly);
+    m_session->reopenItemCursors(readOnly);
+    m_session->setPermissions(!readOnly);
     m_transPage->ApplyReadOnly(readOnly, type);
     m_filesPage->ApplyReadOnly(readOnly, type);
     RefreshTitle();
@@ -206,18 +178,17 @@ void TMainForm::ApplyReadOnlyState()
             tree->SelectNode(first);
     m_transPage->SyncSelection();
     m_filesPage->SyncSelection();
-    UpdateCommands();
 }
 
 void TMainForm::RefreshTitle()
 {
-    if (!m_countTbl->isOpen() || m_countTbl->isEmpty()) {
+    if (!countTbl().isOpen() || countTbl().isEmpty()) {
         setWindowTitle(QStringLiteral("Quillmark"));
         return;
     }
-    QString title = QStringLiteral("Quillmark - ") + ExtIdText(m_countTbl->intValue(QStringLiteral("Ext_Id")))
-                    + QStringLiteral(":") + m_countTbl->text(QStringLiteral("Description"));
-    if (m_countTbl->text(QStringLiteral("Status")) == code::StatusReadOnly)
+    QString title = QStringLiteral("Quillmark - ") + ExtIdText(countTbl().intValue(QStringLiteral("Ext_Id")))
+                    + QStringLiteral(":") + countTbl().text(QStringLiteral("Description"));
+    if (countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly)
         title += QStringLiteral("  (Read-Only)");
     setWindowTitle(title);
 }

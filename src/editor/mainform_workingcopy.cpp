@@ -114,7 +114,7 @@ void TMainForm::SaveCountAs(const QString &type)
 
 void TMainForm::RefreshCursors()
 {
-    for (TableCursor *cursor : {m_countTbl.get(), m_transTbl.get(), m_filesTbl.get(), m_filesLinkTbl.get()})
+    for (TableCursor *cursor : {&countTbl(), &transTbl(), &filesTbl(), &filesLinkTbl()})
         if (cursor->isOpen())
             cursor->refresh();
 }
@@ -141,7 +141,7 @@ void TMainForm::AfterSave(bool derived)
     // query, re-query the tree sources for the new number, refresh the
     // selections and mark the factors stale.
     m_db.closeAllCursors();
-    OpenCursors();
+    m_session->openCursors(m_state.currentCountId);
     m_dm.openCatalogueCursor();
     for (StoreQuery *source :
          {&m_transPage->parentSource(), &m_transPage->itemSource(), &m_filesPage->itemSource()})

@@ -53,7 +53,7 @@ private:
 } // namespace
 
 TTransClipboard::TTransClipboard(TMainForm &form, Database &db, WorkingCopy &workingCopy, TTransEditing &trans)
-    : QObject(&form), m_form(form), m_db(db), m_wc(workingCopy), m_trans(trans), m_editor(form.editorState())
+    : QObject(&form), m_form(form), m_db(db), m_wc(workingCopy), m_trans(trans), m_session(form.session())
 {
     using C = TEditorCommands;
     TEditorCommands &c = form.commands();
@@ -74,10 +74,10 @@ TTransClipboard::TTransClipboard(TMainForm &form, Database &db, WorkingCopy &wor
     // A tree built anew shows no mark.
     connect(form.transPage(), &TTransPage::TreeReloaded, this, [this] {
         m_markedKey.clear();
-        m_editor.clipboardMode = ClipboardMode::None;
+        m_session.setClipboardMode(ClipboardMode::None);
     });
     m_menu = new TEditMenu(form, *this);
-    form.UpdateCommands();
+    m_session.requestCommandUpdate();
 }
 
 TDBTreeView &TTransClipboard::tree() const
@@ -103,10 +103,9 @@ void TTransClipboard::Mark(TTreeNode *node, ClipboardMode mode)
         tree().SetNodeCut(previous, false);
     const bool marking = node && mode != ClipboardMode::None;
     m_markedKey = marking ? node->info.key : QString();
-    m_editor.clipboardMode = marking ? mode : ClipboardMode::None;
+    m_session.setClipboardMode(marking ? mode : ClipboardMode::None);
     if (marking)
         tree().SetNodeCut(node, true);
-    m_form.UpdateCommands();
 }
 
 // --- Commands ---
@@ -139,7 +138,7 @@ void TTransClipboard::Copy()
 
 void TTransClipboard::Paste()
 {
-    if (m_editor.readOnly)
+    if (m_session.isReadOnly())
         return;
     if (TreeHasFocus() && HasMark()) {
         TTreeNode *marked = markedNode();
@@ -150,7 +149,7 @@ void TTransClipboard::Paste()
         TTreeNode *target = tree().SelectedNode();
         if (!target)
             return;
-        if (m_editor.clipboardMode == ClipboardMode::Copy)
+        if (m_session.state().clipboardMode == ClipboardMode::Copy)
             CopySubtree(marked, target);
         else
             MoveSubtree(marked, target);
@@ -163,7 +162,7 @@ void TTransClipboard::Paste()
 
 void TTransClipboard::DropOn(const QString &targetKey)
 {
-    if (m_editor.readOnly)
+    if (m_session.isReadOnly())
         return;
     TTreeNode *source = tree().SelectedNode();
     TTreeNode *target = tree().FindNodeById(targetKey);
@@ -248,7 +247,7 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
     QString failure;
     {
         HeldUpdates held(&tree(), m_form.transPage()->panel(), m_form.transTbl());
-        m_editor.transEditMode = EditMode::Copying;
+        m_session.setTransEditMode(EditMode::Copying);
         WaitCursor busy;
         try {
             std::unique_ptr<TTreeNode> root;
@@ -260,19 +259,18 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
         }
         if (failure.isEmpty())
             FinishCopies(items, copies);
-        m_editor.transEditMode = EditMode::Browsing;
+        m_session.setTransEditMode(EditMode::Browsing);
         m_form.SetStatusText(QString());
     }
     if (!failure.isEmpty()) {
         RebuildAfterFailure(targetKey);
         m_form.messages().error(text::CopyFailed + failure);
-        m_form.UpdateCommands();
+        m_session.requestCommandUpdate();
         return;
     }
     // One change for every row stored and one for the paste.
-    m_form.appState().changeCount += int(items.size()) + 1;
+    m_session.addChanges(int(items.size()) + 1);
     tree().SelectNode(copies.first());
-    m_form.UpdateCommands();
 }
 
 QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, int owner,
@@ -360,11 +358,11 @@ void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
     if (!written) {
         RebuildAfterFailure(sourceKey);
         m_form.messages().error(text::MoveOwnerFailed);
-        m_form.UpdateCommands();
+        m_session.requestCommandUpdate();
         return;
     }
     ClearMark();
-    ++m_form.appState().changeCount;
+    m_session.addChanges();
     tree().SelectNode(source);
     m_form.transPage()->SyncSelection();
 }

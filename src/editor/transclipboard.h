@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "model/editrules.h"
 
 #include <QList>
@@ -48,7 +48,7 @@ public:
     // The node marked by Cut or Copy; null when nothing is marked or the
     // node has gone from the tree.
     TTreeNode *markedNode() const;
-    bool HasMark() const { return !m_markedKey.isEmpty() && m_editor.clipboardMode != ClipboardMode::None; }
+    bool HasMark() const { return !m_markedKey.isEmpty() && m_session.state().clipboardMode != ClipboardMode::None; }
     // Unmarks the node marked before; a node and a mode other than none
     // mark it (dimmed).
     void Mark(TTreeNode *node, ClipboardMode mode);
@@ -87,7 +87,7 @@ private:
     Database &m_db;
     WorkingCopy &m_wc;
     TTransEditing &m_trans;
-    EditorState &m_editor;
+    EditingSession &m_session;
     TEditMenu *m_menu = nullptr;
     QString m_markedKey;
 };

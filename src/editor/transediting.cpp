@@ -2,7 +2,7 @@
 
 #include "counting/codes.h"
 #include "counting/rules.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/dialogservice.h"
@@ -29,8 +29,8 @@ const QString kOutputFiles = QStringLiteral("Output_File_Count");
 } // namespace
 
 TTransEditing::TTransEditing(Database &db, TableCursor &transTbl, TDBTreeView &tree, AppState &app,
-                             EditorState &editor, WorkingCopy &workingCopy, DialogService &messages, QObject *parent)
-    : TItemEditing(db, transTbl, tree, app, editor, editor.transEditMode, workingCopy, messages, parent)
+                             EditingSession &session, WorkingCopy &workingCopy, DialogService &messages, QObject *parent)
+    : TItemEditing(db, transTbl, tree, app, session, &EditorState::transEditMode, workingCopy, messages, parent)
 {
     m_tree.setOnBefDelete([this](TDBTreeView *, const QString &key, bool &allow) { BeforeDelete(key, allow); });
 }
@@ -77,7 +77,7 @@ void TTransEditing::Insert(bool child)
 {
     emit PanelRequested();
     // From the menu while a row is being edited: that row is stored first.
-    if (m_editor.readOnly || (m_cursor.isEditing() && !StoreRow()))
+    if (m_session.isReadOnly() || (m_cursor.isEditing() && !StoreRow()))
         return;
     int owner = 0;
     if (const TTreeNode *selected = m_tree.SelectedNode()) {
@@ -100,13 +100,13 @@ void TTransEditing::StartNewRow(int owner)
         m_messages.error(e.message());
         return;
     }
-    m_editor.newTransOwner = owner;
-    m_editor.transEditMode = EditMode::Inserting;
+    m_session.setNewTransOwner(owner);
+    m_session.setTransEditMode(EditMode::Inserting);
     m_cursor.insert();
     emit NameFocusRequested(true);
 
     // A new top-level transaction is always a group.
-    const QString type = owner != 0 ? m_editor.nextTransType : code::TransGroup;
+    const QString type = owner != 0 ? m_session.state().nextTransType : code::TransGroup;
     m_cursor.setValue(kType, type);
     m_cursor.setValue(kChangeType, code::ChangeAdded);
     for (const QString &count : {kInputDets, kInputFiles, kOutputDets, kOutputFiles})
@@ -116,7 +116,7 @@ void TTransEditing::StartNewRow(int owner)
     m_cursor.setValue(QStringLiteral("Owner_Tag"), owner);
     m_cursor.setValue(kTag, m_newTag);
     m_cursor.setValue(kCountId, m_app.currentCountId);
-    m_editor.currentTransTag = m_newTag;
+    m_session.setCurrentTransTag(m_newTag);
     emit RowStarted();
 
     TTreeNode *node = m_tree.AddUncommittedNode(QString::number(m_newTag), QString::number(owner), type);
@@ -125,8 +125,7 @@ void TTransEditing::StartNewRow(int owner)
         return;
     }
     m_tree.SetNodeImage(node, IndexOfType(type));
-    m_editor.hasPrevTrans = m_tree.itemAbove(node) != nullptr;
-    m_editor.hasNextTrans = m_tree.itemBelow(node) != nullptr;
+    m_session.setTransNeighbours(m_tree.itemAbove(node) != nullptr, m_tree.itemBelow(node) != nullptr);
     emit CommandsChanged();
 }
 
@@ -137,7 +136,7 @@ bool TTransEditing::BeforePost(TableCursor &cursor)
     if (!NameGiven(cursor, text::TransNameRequired))
         return false;
     const QString newType = TypeOfIndex(IndexOfType(cursor.text(kType)));
-    if (m_editor.transEditMode == EditMode::Editing) {
+    if (m_session.state().transEditMode == EditMode::Editing) {
         const int tag = int(cursor.intValue(kTag));
         const QString refusal =
             TransTypeChangeRefusal(m_db, m_app.currentCountId, tag, StoredTypeOfNode(tag), newType);
@@ -147,7 +146,7 @@ bool TTransEditing::BeforePost(TableCursor &cursor)
         }
     }
     // A paste brings every field of its rows with it.
-    if (m_editor.transEditMode != EditMode::Copying) {
+    if (m_session.state().transEditMode != EditMode::Copying) {
         Normalise(newType);
         Recompute();
     }
@@ -192,21 +191,21 @@ void TTransEditing::Recompute()
 
 void TTransEditing::AfterPost()
 {
-    ++m_app.changeCount;
-    const EditMode mode = m_editor.transEditMode;
+    m_session.addChanges();
+    const EditMode mode = m_session.state().transEditMode;
     if (mode == EditMode::Copying) {
         emit CommandsChanged();
         return;
     }
-    m_editor.nextTransType = code::TransInput;
+    m_session.setNextTransType(code::TransInput);
     if (mode == EditMode::Inserting) {
         if (!LocateTag(m_newTag)) {
-            m_editor.transEditMode = EditMode::Browsing;
+            m_session.setTransEditMode(EditMode::Browsing);
             m_messages.error(text::TransAddFailed);
             emit CommandsChanged();
             return;
         }
-        m_editor.nextTransType = m_cursor.text(kType).trimmed();
+        m_session.setNextTransType(m_cursor.text(kType).trimmed());
         m_tree.RefreshNodeFromUpdateSource();
     } else if (mode == EditMode::Editing) {
         const int tag = int(m_cursor.intValue(kTag));
@@ -215,7 +214,7 @@ void TTransEditing::AfterPost()
             DeleteLinksNotFitting(tag, node->info.type, m_cursor.text(kType).trimmed());
         m_tree.RefreshNodeFromUpdateSource();
     }
-    m_editor.transEditMode = EditMode::Browsing;
+    m_session.setTransEditMode(EditMode::Browsing);
     emit SyncRequested();
 }
 
@@ -227,9 +226,7 @@ void TTransEditing::DeleteLinksNotFitting(int tag, const QString &oldType, const
 
 void TTransEditing::AllowCommands(bool allowed)
 {
-    m_editor.canInsertTrans = allowed;
-    m_editor.canInsertChild = allowed;
-    m_editor.canDeleteTrans = allowed;
+    m_session.setTransPermissions(allowed);
 }
 
 // --- Type change ---
@@ -243,7 +240,7 @@ void TTransEditing::TypeChosen(int index)
         || m_cursor.text(kType).trimmed() == type)
         return;
     if (!m_cursor.isEditing()) {
-        if (m_editor.readOnly || m_cursor.isReadOnly())
+        if (m_session.isReadOnly() || m_cursor.isReadOnly())
             return;
         m_cursor.edit();
     }
@@ -266,7 +263,7 @@ void TTransEditing::DeleteTransaction()
         return;
     if (m_tree.topLevelItemCount() == 0)
         m_cursor.setFiltered(true); // the panel shows no row
-    ++m_app.changeCount;
+    m_session.addChanges();
     emit CommandsChanged();
 }
 
@@ -320,8 +317,8 @@ void TTransEditing::ShowRecounted(const QList<int> &tags)
     });
     for (const int tag : tags) {
         // What follows any stored edit that kept its type.
-        ++m_app.changeCount;
-        m_editor.nextTransType = code::TransInput;
+        m_session.addChanges();
+        m_session.setNextTransType(code::TransInput);
         if (LocateTag(tag))
             m_tree.RefreshNodeFromUpdateSource();
     }

@@ -16,7 +16,7 @@ class TTransEditing : public TItemEditing
     Q_OBJECT
 
 public:
-    TTransEditing(Database &db, TableCursor &transTbl, TDBTreeView &tree, AppState &app, EditorState &editor,
+    TTransEditing(Database &db, TableCursor &transTbl, TDBTreeView &tree, AppState &app, EditingSession &session,
                   WorkingCopy &workingCopy, DialogService &messages, QObject *parent = nullptr);
 
     // The editor's own cursor on FilesLink, read again after links change.

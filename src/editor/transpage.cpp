@@ -2,7 +2,7 @@
 
 #include "analysis/summarylistview.h"
 #include "counting/codes.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "model/counttree.h"
 #include "pictures/editoricons.h"
 #include "store/cursor.h"
@@ -19,9 +19,9 @@
 
 namespace qm {
 
-TTransPage::TTransPage(Database &db, TableCursor &transTbl, AppState &app, EditorState &editor,
+TTransPage::TTransPage(Database &db, TableCursor &transTbl, AppState &app, EditingSession &session,
                        DialogService &messages, QWidget *parent)
-    : TItemPage(db, transTbl, app, editor, messages, QStringLiteral("Trans"), QStringLiteral("Trans"),
+    : TItemPage(db, transTbl, app, session, messages, QStringLiteral("Trans"), QStringLiteral("Trans"),
                 QStringLiteral("Transaction"), parent)
 {
     // The same rows as the count model's transaction tree.
@@ -146,12 +146,11 @@ void TTransPage::RefreshImagesUp(TTreeNode *node)
 
 void TTransPage::SelectionFollowed(bool found, int tag, bool hasPrev, bool hasNext)
 {
-    m_editor.hasPrevTrans = hasPrev;
-    m_editor.hasNextTrans = hasNext;
+    m_session.setTransNeighbours(hasPrev, hasNext);
     // With no row shown a first group can still be made.
-    m_editor.canInsertChild =
-        !m_editor.readOnly && (!found || m_cursor.text(QStringLiteral("Type")) == code::TransGroup);
-    m_editor.currentTransTag = found ? tag : 0;
+    const bool group = !found || m_cursor.text(QStringLiteral("Type")) == code::TransGroup;
+    m_session.setCanInsertChild(!m_session.isReadOnly() && group);
+    m_session.setCurrentTransTag(found ? tag : 0);
 }
 
 void TTransPage::ApplyReadOnly(bool readOnly, const QString &countType)

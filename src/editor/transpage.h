@@ -17,7 +17,7 @@ class TTransPage : public TItemPage
     Q_OBJECT
 
 public:
-    TTransPage(Database &db, TableCursor &transTbl, AppState &app, EditorState &editor, DialogService &messages,
+    TTransPage(Database &db, TableCursor &transTbl, AppState &app, EditingSession &session, DialogService &messages,
                QWidget *parent = nullptr);
 
     TSummaryListView *totalsList() const { return m_totalsList; }

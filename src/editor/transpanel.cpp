@@ -2,7 +2,7 @@
 
 #include "counting/codes.h"
 #include "counting/rules.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/panelhelpers.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"
@@ -50,8 +50,8 @@ void setTabShown(QTabWidget *tabs, QWidget *tab, bool shown)
 } // namespace
 
 TTransPanelBinding::TTransPanelBinding(TTransPage &page, TTransEditing &editing, TableCursor &transTbl,
-                                       Database &db, AppState &app, EditorState &editor)
-    : QObject(&page), m_page(page), m_editing(editing), m_trans(transTbl), m_db(db), m_app(app), m_editor(editor)
+                                       Database &db, AppState &app, EditingSession &session)
+    : QObject(&page), m_page(page), m_editing(editing), m_trans(transTbl), m_db(db), m_app(app), m_session(session)
 {
     BindFields();
     ConnectEditing();
@@ -108,7 +108,7 @@ void TTransPanelBinding::ConnectEditing()
 
     new TLeaveGuard(m_page.tree(), [editing](const QTreeWidgetItem *target) { return editing->LeaveRow(target); });
     NameFollowsTree(m_page.nameEdit(), m_page.tree());
-    EditOnRightClick(m_page.memo(), m_trans, [this] { return m_editor.readOnly; });
+    EditOnRightClick(m_page.memo(), m_trans, [this] { return m_session.isReadOnly(); });
 }
 
 void TTransPanelBinding::RecordChanged()
@@ -116,7 +116,7 @@ void TTransPanelBinding::RecordChanged()
     AdaptToType();
     ShowValues();
     if (m_trans.isOpen() && (m_trans.position() >= 0 || m_trans.isEditing()))
-        m_editor.currentTransTag = int(m_trans.intValue(QStringLiteral("Tag")));
+        m_session.setCurrentTransTag(int(m_trans.intValue(QStringLiteral("Tag"))));
     RefreshDetails();
 }
 
@@ -150,7 +150,7 @@ void TTransPanelBinding::AdaptToType()
     QTabWidget *tabs = m_page.panelTabs();
     setTabShown(tabs, m_page.detailsTab(), elementary);
     setTabShown(tabs, m_page.totalsTab(), !elementary);
-    m_editor.canLinkFiles = elementary;
+    m_session.setCanLinkFiles(elementary);
     emit CommandsChanged();
 }
 
@@ -184,7 +184,7 @@ void TTransPanelBinding::RefreshSide(bool input, int cell)
     side.complexity->setText(ComplexityDetailText(ComplexityCode(CellComplexity(cell))));
     side.files->clear();
     const QString flag = input ? code::LinkInput : code::LinkOutput;
-    for (const QString &name : LinkedFileNames(m_db, m_app.currentCountId, m_editor.currentTransTag, flag))
+    for (const QString &name : LinkedFileNames(m_db, m_app.currentCountId, m_session.state().currentTransTag, flag))
         new QTreeWidgetItem(side.files, {name});
 }
 

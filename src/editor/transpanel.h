@@ -11,7 +11,7 @@ class TTransEditing;
 class TTransPage;
 class TableCursor;
 struct AppState;
-struct EditorState;
+class EditingSession;
 
 // Ties the transaction properties panel to the transaction cursor and to
 // the editing rules: bound fields, the parts of the panel each type has,
@@ -23,7 +23,7 @@ class TTransPanelBinding : public QObject
 
 public:
     TTransPanelBinding(TTransPage &page, TTransEditing &editing, TableCursor &transTbl, Database &db,
-                       AppState &app, EditorState &editor);
+                       AppState &app, EditingSession &session);
 
     // The "Details" tab shows the current row's sides (while it is the
     // active tab).
@@ -48,7 +48,7 @@ private:
     TableCursor &m_trans;
     Database &m_db;
     AppState &m_app;
-    EditorState &m_editor;
+    EditingSession &m_session;
     RadioGroupLink *m_typeLink = nullptr;
 };
 

@@ -26,6 +26,8 @@ EditingDriver::EditingDriver(EditorFixture &fx) : editor(fx.editor()), editing(f
 
 void EditingDriver::Command(TEditorCommands::Id id)
 {
+    // What the event loop does between two gestures of a user.
+    editor.session().flushCommandUpdate();
     editor.commands().action(id)->trigger();
 }
 

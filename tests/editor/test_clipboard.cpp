@@ -8,7 +8,7 @@
 #include "analysis/countsummary.h"
 #include "editor/editing.h"
 #include "editor/editmenu.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/mainform.h"
 #include "editor/transclipboard.h"
 #include "editor/transpage.h"
@@ -364,6 +364,7 @@ void TestClipboard::cutNodeIsDimmedUntilReleased()
 
         d.editing.clipboard().ClearMark();
         QVERIFY(!d.Trans("Rates")->isCut());
+        d.editor.session().flushCommandUpdate();
         QVERIFY(!paste->isEnabled());
     });
 }

@@ -153,6 +153,7 @@ void TestCountPage::saveStoresUnconfirmedCharacteristics()
         QVERIFY(!save->isEnabled());
         choose(editor.countPage()->characteristic(0), 2); // 3 -> 5, not confirmed
         QCOMPARE(m_fx->state().changeCount, 0);
+        editor.session().flushCommandUpdate();
         QVERIFY(save->isEnabled());
         save->trigger();
         QCOMPARE(m_fx->Scalar("SELECT VAF_1 FROM CCounts WHERE Description = 'Count 1'").toInt(), 5);

@@ -3,7 +3,7 @@
 #include "editorfixture.h"
 
 #include "editor/editing.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/fileediting.h"
 #include "editor/filespage.h"
 #include "editor/mainform.h"

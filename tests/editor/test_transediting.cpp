@@ -4,7 +4,7 @@
 #include "modalwatch.h"
 
 #include "editor/editing.h"
-#include "editor/editorstate.h"
+#include "model/editingsession.h"
 #include "editor/mainform.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"

@@ -11,7 +11,8 @@ enum class EditMode { Browsing = 0, Editing = 1, Inserting = 2, Copying = 3 };
 enum class ClipboardMode { None = 0, Copy = 1, Cut = 2 };
 
 // The editor's state shared by its pages: the edit modes and the command
-// flags the pages set and the command enabling reads.
+// flags the pages set and the command enabling reads. EditingSession holds
+// it and changes it through its setters.
 struct EditorState
 {
     bool readOnly = false;
@@ -34,12 +35,6 @@ struct EditorState
     bool hasPrevFile = false;
     bool hasNextFile = false;
     ClipboardMode clipboardMode = ClipboardMode::None;
-
-    // The five permissions follow the count's read-only state.
-    void setPermissions(bool allowed)
-    {
-        canInsertTrans = canInsertChild = canDeleteTrans = canInsertFile = canDeleteFile = allowed;
-    }
 };
 
 } // namespace qm
