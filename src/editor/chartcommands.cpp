@@ -3,7 +3,7 @@
 #include "analysis/analyserchart.h"
 #include "analysis/chartpictures.h"
 #include "analysis/countsummary.h"
-#include "editor/mainform.h"
+#include "store/dialogservice.h"
 #include "store/database.h"
 #include "views/cursorguard.h"
 
@@ -25,8 +25,9 @@ constexpr int kPrintMargin = 10;
 
 } // namespace
 
-TChartCommands::TChartCommands(TMainForm &editor, TAnalyserChart &page)
-    : QObject(&editor), m_editor(editor), m_page(page)
+TChartCommands::TChartCommands(TAnalyserChart &page, TCountSummary &summary, QTabWidget &pages,
+                               DialogService &messages, Database &db, QObject *parent)
+    : QObject(parent), m_page(page), m_summary(summary), m_pages(pages), m_messages(messages), m_db(db)
 {
 }
 
@@ -35,8 +36,12 @@ TChartCommands::~TChartCommands() = default;
 void TChartCommands::Prepare()
 {
     // A refresh while the chart is shown has redrawn it already.
-    const bool redrawn = m_editor.summary().IsStale() && m_editor.activePage() == TMainForm::AnalyserPage;
-    m_editor.RefreshSummaryIfStale();
+    const bool stale = m_summary.IsStale();
+    const bool redrawn = stale && m_pages.currentWidget() == &m_page;
+    if (stale) {
+        WaitCursor busy;
+        m_summary.RefreshSummary();
+    }
     if (!redrawn)
         m_page.RebuildChart();
 }
@@ -45,7 +50,7 @@ ChartDrawing TChartCommands::Drawing()
 {
     // From another page the chart is drawn at the size it has when shown.
     if (!m_page.isVisible()) {
-        if (QWidget *shown = m_editor.pageControl()->currentWidget())
+        if (QWidget *shown = m_pages.currentWidget())
             m_page.resize(shown->size());
         if (m_page.layout())
             m_page.layout()->activate();
@@ -55,20 +60,20 @@ ChartDrawing TChartCommands::Drawing()
 
 void TChartCommands::Failed(const QString &text)
 {
-    m_editor.messages().message(MessageKind::Error, text, MessageButtons::Ok);
+    m_messages.message(MessageKind::Error, text, MessageButtons::Ok);
 }
 
 void TChartCommands::ExportGraph()
 {
     Prepare();
-    const QString fileName = m_editor.messages().saveFile(ChartPictureDialogRequest());
+    const QString fileName = m_messages.saveFile(ChartPictureDialogRequest());
     if (fileName.isEmpty())
         return;
     QString error;
     bool written = false;
     {
         WaitCursor busy;
-        written = WriteChartPicture(Drawing(), fileName, m_editor.database().directory(), &error);
+        written = WriteChartPicture(Drawing(), fileName, m_db.directory(), &error);
     }
     if (!written)
         Failed(error);

@@ -9,11 +9,14 @@
 #include <memory>
 
 class QPrinter;
+class QTabWidget;
 
 namespace qm {
 
+class Database;
+class DialogService;
 class TAnalyserChart;
-class TMainForm;
+class TCountSummary;
 struct ChartDrawing;
 
 class TChartCommands : public QObject
@@ -21,7 +24,10 @@ class TChartCommands : public QObject
     Q_OBJECT
 
 public:
-    TChartCommands(TMainForm &editor, TAnalyserChart &page);
+    // The chart's page sits on pages; the summary it draws is brought up to
+    // date first.
+    TChartCommands(TAnalyserChart &page, TCountSummary &summary, QTabWidget &pages, DialogService &messages,
+                   Database &db, QObject *parent);
     ~TChartCommands() override;
 
     // The printer the chart goes to; without one set, a printer of its own
@@ -41,8 +47,11 @@ private:
     QPrinter &CurrentPrinter();
     void Failed(const QString &text);
 
-    TMainForm &m_editor;
     TAnalyserChart &m_page;
+    TCountSummary &m_summary;
+    QTabWidget &m_pages;
+    DialogService &m_messages;
+    Database &m_db;
     std::function<QPrinter *()> m_printerHook;
     std::unique_ptr<QPrinter> m_ownPrinter;
 };

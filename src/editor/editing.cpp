@@ -6,7 +6,7 @@
 #include "editor/filespage.h"
 #include "editor/filespanel.h"
 #include "editor/linkfilesform.h"
-#include "editor/mainform.h"
+#include "model/editingsession.h"
 #include "editor/transclipboard.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"
@@ -16,41 +16,43 @@
 #include "store/cursor.h"
 #include "views/cursorguard.h"
 #include "views/dbtreeview.h"
+#include "views/messageboxroutine.h"
 
 #include <QTabWidget>
 
 namespace qm {
 
-TCountEditing::TCountEditing(TMainForm &form, Database &db, WorkingCopy &workingCopy)
-    : QObject(&form), m_form(form), m_db(db)
+TCountEditing::TCountEditing(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                             MessageBoxRoutine &messages, WorkingCopy &workingCopy, QObject *parent)
+    : QObject(parent), m_session(session), m_pages(pages), m_commands(commands), m_messages(messages)
 {
-    AppState &app = form.appState();
-    EditingSession &session = form.session();
-    TTransPage *transPage = form.transPage();
-    TFilesPage *filesPage = form.filesPage();
+    Database &db = session.database();
+    AppState &app = session.appState();
+    TTransPage *transPage = pages.trans;
+    TFilesPage *filesPage = pages.files;
 
-    m_trans = new TTransEditing(db, form.transTbl(), *transPage->tree(), app, session, workingCopy, form.messages(),
+    m_trans = new TTransEditing(db, session.transTbl(), *transPage->tree(), app, session, workingCopy, messages,
                                 this);
-    m_trans->setLinkCursor(&form.filesLinkTbl());
-    m_files = new TFilesEditing(db, form.filesTbl(), *filesPage->tree(), app, session, workingCopy, form.messages(),
+    m_trans->setLinkCursor(&session.filesLinkTbl());
+    m_files = new TFilesEditing(db, session.filesTbl(), *filesPage->tree(), app, session, workingCopy, messages,
                                 *m_trans, this);
-    m_transPanel = new TTransPanelBinding(*transPage, *m_trans, form.transTbl(), db, app, session);
-    m_filesPanel = new TFilesPanelBinding(*filesPage, *m_files, form.filesTbl(), db, app, session);
-    m_linkForm = new TFormAddIt(db, &form);
-    m_linkForm->setMessages(&form.messages());
+    m_transPanel = new TTransPanelBinding(*transPage, *m_trans, session.transTbl(), db, app, session);
+    m_filesPanel = new TFilesPanelBinding(*filesPage, *m_files, session.filesTbl(), db, app, session);
+    m_linkForm = new TFormAddIt(db, pages.window);
+    m_linkForm->setMessages(&messages);
 
     connect(m_transPanel, &TTransPanelBinding::CommandsChanged, &session, &EditingSession::requestCommandUpdate);
     connect(m_filesPanel, &TFilesPanelBinding::CommandsChanged, &session, &EditingSession::requestCommandUpdate);
     // The panel's button and a double click are the command as well.
     connect(m_transPanel, &TTransPanelBinding::LinkFilesRequested, this, [this] {
-        m_form.commands().RunAction(TEditorCommands::MenuTransComplexity, [this] { LinkFiles(); });
+        m_commands.RunAction(TEditorCommands::MenuTransComplexity, [this] { LinkFiles(); });
     });
-    connect(form.pageControl(), &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == TMainForm::FilesPage)
+    connect(pages.tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (m_pages.tabs->widget(page) == m_pages.files)
             m_filesPanel->RefreshLinkedTransactions();
     });
     ImplementCommands();
-    m_clipboard = new TTransClipboard(form, db, workingCopy, *m_trans);
+    m_clipboard = new TTransClipboard(session, pages, commands, messages, workingCopy, *m_trans, this);
 }
 
 TCountEditing::~TCountEditing() = default;
@@ -58,7 +60,7 @@ TCountEditing::~TCountEditing() = default;
 void TCountEditing::ImplementCommands()
 {
     using C = TEditorCommands;
-    TEditorCommands &c = m_form.commands();
+    TEditorCommands &c = m_commands;
     TTransEditing *trans = m_trans;
     TFilesEditing *files = m_files;
     for (C::Id id : {C::MenuInsertTrans, C::ToolInsertTrans})
@@ -74,7 +76,7 @@ void TCountEditing::ImplementCommands()
     for (C::Id id : {C::MenuDeleteFile, C::ToolDeleteFile})
         c.Implement(id, [files] { files->DeleteFile(); });
     // Implementing enabled them all; the rules say which stay so.
-    m_form.session().requestCommandUpdate();
+    m_session.requestCommandUpdate();
 }
 
 bool TCountEditing::CanLeaveRow(bool transactions, const QTreeWidgetItem *target)
@@ -85,23 +87,23 @@ bool TCountEditing::CanLeaveRow(bool transactions, const QTreeWidgetItem *target
 
 void TCountEditing::LinkFiles()
 {
-    TableCursor &transTbl = m_form.transTbl();
-    const EditorState &editor = m_form.editorState();
-    if (!m_form.transPage()->tree()->SelectedNode())
+    TableCursor &transTbl = m_session.transTbl();
+    const EditorState &editor = m_session.state();
+    if (!m_pages.trans->tree()->SelectedNode())
         return;
     // The dialog reads the row as stored; a new row whose type was just
     // chosen is a group in the tree until then.
     if (transTbl.isEditing() && !m_trans->StoreRow())
         return;
-    const TTreeNode *node = m_form.transPage()->tree()->SelectedNode();
+    const TTreeNode *node = m_pages.trans->tree()->SelectedNode();
     if (!node || node->info.type == code::TransGroup)
         return;
     int result = 0;
     {
-        MessageBoxRoutine::PanelsLowered lowered(m_form.messages());
+        MessageBoxRoutine::PanelsLowered lowered(m_messages);
         {
             WaitCursor busy;
-            if (!m_linkForm->Prepare(m_form.appState().currentCountId, editor.currentTransTag, editor.readOnly))
+            if (!m_linkForm->Prepare(m_session.appState().currentCountId, editor.currentTransTag, editor.readOnly))
                 return;
         }
         result = m_linkForm->exec();
@@ -112,16 +114,16 @@ void TCountEditing::LinkFiles()
 
 void TCountEditing::TakeLinkResult()
 {
-    TableCursor &transTbl = m_form.transTbl();
-    AppState &app = m_form.appState();
-    const int tag = m_form.editorState().currentTransTag;
+    TableCursor &transTbl = m_session.transTbl();
+    const AppState &app = m_session.appState();
+    const int tag = m_session.state().currentTransTag;
     // Positioning again reads the row the dialog wrote.
     transTbl.setFiltered(false);
     if (transTbl.locate({QStringLiteral("Tag"), QStringLiteral("Count_Id")}, {tag, app.currentCountId}))
-        m_form.transPage()->tree()->RefreshNodeFromUpdateSource();
-    RefreshLinkCursor(&m_form.filesLinkTbl());
+        m_pages.trans->tree()->RefreshNodeFromUpdateSource();
+    RefreshLinkCursor(&m_session.filesLinkTbl());
     m_linkForm->clearLinkResultWritten();
-    m_form.session().addChanges();
+    m_session.addChanges();
 }
 
 } // namespace qm

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "editor/editorpages.h"
+
 #include <QObject>
 
 class QTreeWidgetItem;
 
 namespace qm {
 
-class Database;
+class EditingSession;
+class MessageBoxRoutine;
+class TEditorCommands;
 class TFilesEditing;
 class TFilesPanelBinding;
 class TFormAddIt;
-class TMainForm;
 class TTransEditing;
 class TTransClipboard;
 class TTransPanelBinding;
@@ -24,7 +27,8 @@ class TCountEditing : public QObject
     Q_OBJECT
 
 public:
-    TCountEditing(TMainForm &form, Database &db, WorkingCopy &workingCopy);
+    TCountEditing(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                  MessageBoxRoutine &messages, WorkingCopy &workingCopy, QObject *parent);
     ~TCountEditing() override;
 
     TTransEditing &transactions() { return *m_trans; }
@@ -45,8 +49,10 @@ private:
     void ImplementCommands();
     void TakeLinkResult();
 
-    TMainForm &m_form;
-    Database &m_db;
+    EditingSession &m_session;
+    EditorPages m_pages;
+    TEditorCommands &m_commands;
+    MessageBoxRoutine &m_messages;
     TTransEditing *m_trans = nullptr;
     TFilesEditing *m_files = nullptr;
     TTransPanelBinding *m_transPanel = nullptr;

@@ -3,7 +3,7 @@
 #include "editor/countpage.h"
 #include "editor/editorcommands.h"
 #include "editor/filespage.h"
-#include "editor/mainform.h"
+#include "model/editingsession.h"
 #include "editor/transclipboard.h"
 #include "editor/transpage.h"
 #include "views/dbtreeview.h"
@@ -88,14 +88,15 @@ const QString kPaste = QStringLiteral("&Paste");
 
 } // namespace
 
-TEditMenu::TEditMenu(TMainForm &form, TTransClipboard &clipboard)
-    : QObject(&form), m_form(form), m_clipboard(clipboard)
+TEditMenu::TEditMenu(const EditorPages &pages, TEditorCommands &commands, const EditingSession &session,
+                     TTransClipboard &clipboard, QObject *parent)
+    : QObject(parent), m_pages(pages), m_commands(commands), m_session(session), m_clipboard(clipboard)
 {
-    if (QMenu *menu = form.commands().menu(QStringLiteral("&Edit")))
+    if (QMenu *menu = commands.menu(QStringLiteral("&Edit")))
         connect(menu, &QMenu::aboutToShow, this, &TEditMenu::Update);
-    connect(&form, &TMainForm::CommandsUpdated, this, &TEditMenu::Update);
+    connect(&commands, &TEditorCommands::CommandsUpdated, this, &TEditMenu::Update);
     connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (m_form.isVisible())
+        if (m_pages.window->isVisible())
             Update();
     });
     if (QClipboard *system = QGuiApplication::clipboard())
@@ -112,8 +113,13 @@ TEditMenu::TEditMenu(TMainForm &form, TTransClipboard &clipboard)
 
 QList<QWidget *> TEditMenu::TextControls() const
 {
-    return {m_form.transPage()->memo(),     m_form.transPage()->nameEdit(), m_form.filesPage()->memo(),
-            m_form.filesPage()->nameEdit(), m_form.countPage()->notesMemo(), m_form.countPage()->nameEdit()};
+    return {m_pages.trans->memo(),     m_pages.trans->nameEdit(),     m_pages.files->memo(),
+            m_pages.files->nameEdit(), m_pages.count->notesMemo(), m_pages.count->nameEdit()};
+}
+
+QWidget *TEditMenu::ShownPage() const
+{
+    return m_pages.tabs->currentWidget();
 }
 
 QWidget *TEditMenu::FocusedTextControl() const
@@ -127,7 +133,7 @@ QWidget *TEditMenu::FocusedTextControl() const
 void TEditMenu::ResetItems()
 {
     using C = TEditorCommands;
-    TEditorCommands &c = m_form.commands();
+    TEditorCommands &c = m_commands;
     for (C::Id id : {C::MenuInsertFile, C::MenuDeleteFile, C::MenuInsertTrans, C::MenuInsertChild,
                      C::MenuDeleteTrans, C::MenuPaste, C::MenuCut, C::MenuCopy, C::MenuTransComplexity})
         c.SetEnabled(id, false);
@@ -139,7 +145,7 @@ void TEditMenu::ResetItems()
 void TEditMenu::EnableTextItems(const QList<QWidget *> &controls, bool paste)
 {
     // Only the control with the focus counts, the first of the list first.
-    TEditorCommands &c = m_form.commands();
+    TEditorCommands &c = m_commands;
     for (QWidget *control : controls) {
         if (!control->hasFocus())
             continue;
@@ -158,16 +164,19 @@ void TEditMenu::EnableTextItems(const QList<QWidget *> &controls, bool paste)
 void TEditMenu::Update()
 {
     using C = TEditorCommands;
-    TEditorCommands &c = m_form.commands();
+    TEditorCommands &c = m_commands;
     ResetItems();
-    const int page = m_form.activePage();
+    const QWidget *page = ShownPage();
+    const bool general = page && page == m_pages.count;
+    const bool files = page && page == m_pages.files;
+    const bool transactions = page && page == m_pages.trans;
     QList<QWidget *> pageControls;
-    if (page == TMainForm::GeneralPage)
-        pageControls = {m_form.countPage()->nameEdit(), m_form.countPage()->notesMemo()};
-    else if (page == TMainForm::TransactionsPage)
-        pageControls = {m_form.transPage()->nameEdit(), m_form.transPage()->memo()};
-    else if (page == TMainForm::FilesPage)
-        pageControls = {m_form.filesPage()->nameEdit(), m_form.filesPage()->memo()};
+    if (general)
+        pageControls = {m_pages.count->nameEdit(), m_pages.count->notesMemo()};
+    else if (transactions)
+        pageControls = {m_pages.trans->nameEdit(), m_pages.trans->memo()};
+    else if (files)
+        pageControls = {m_pages.files->nameEdit(), m_pages.files->memo()};
 
     // Copying text is open to any count.
     for (QWidget *control : pageControls) {
@@ -177,22 +186,22 @@ void TEditMenu::Update()
             break;
         }
     }
-    if (m_form.isReadOnly())
+    if (m_session.isReadOnly())
         return;
 
-    const EditorState &e = m_form.editorState();
-    if (page == TMainForm::GeneralPage) {
+    const EditorState &e = m_session.state();
+    if (general) {
         EnableTextItems(pageControls, true);
         EnableTextItems(pageControls, false);
-    } else if (page == TMainForm::FilesPage) {
+    } else if (files) {
         c.SetEnabled(C::MenuInsertFile, e.canInsertFile);
-        if (m_form.filesPage()->tree()->SelectedNode())
+        if (m_pages.files->tree()->SelectedNode())
             c.SetEnabled(C::MenuDeleteFile, e.canDeleteFile);
         EnableTextItems(pageControls, true);
         EnableTextItems(pageControls, false);
-    } else if (page == TMainForm::TransactionsPage) {
+    } else if (transactions) {
         UpdateTransactionItems();
-        if (!m_form.transPage()->tree()->hasFocus()) {
+        if (!m_pages.trans->tree()->hasFocus()) {
             EnableTextItems(pageControls, true);
             EnableTextItems(pageControls, false);
         }
@@ -202,9 +211,9 @@ void TEditMenu::Update()
 void TEditMenu::UpdateTransactionItems()
 {
     using C = TEditorCommands;
-    TEditorCommands &c = m_form.commands();
-    const EditorState &e = m_form.editorState();
-    TDBTreeView *tree = m_form.transPage()->tree();
+    TEditorCommands &c = m_commands;
+    const EditorState &e = m_session.state();
+    TDBTreeView *tree = m_pages.trans->tree();
     const bool selected = tree->SelectedNode() != nullptr;
     c.SetEnabled(C::MenuTransComplexity, e.canLinkFiles);
     c.SetEnabled(C::MenuInsertTrans, e.canInsertTrans);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/editorpages.h"
+
 #include <QList>
 #include <QObject>
 
@@ -7,7 +9,8 @@ class QWidget;
 
 namespace qm {
 
-class TMainForm;
+class EditingSession;
+class TEditorCommands;
 class TTransClipboard;
 
 // The editor's text controls that serve the system clipboard: a line edit
@@ -29,7 +32,8 @@ class TEditMenu : public QObject
     Q_OBJECT
 
 public:
-    TEditMenu(TMainForm &form, TTransClipboard &clipboard);
+    TEditMenu(const EditorPages &pages, TEditorCommands &commands, const EditingSession &session,
+              TTransClipboard &clipboard, QObject *parent);
 
     // The text controls in the order the clipboard commands try them:
     // transaction comments and name, file comments and name, count notes
@@ -47,7 +51,12 @@ private:
     void EnableTextItems(const QList<QWidget *> &controls, bool paste);
     void UpdateTransactionItems();
 
-    TMainForm &m_form;
+    // Which page is shown: its widget, or none.
+    QWidget *ShownPage() const;
+
+    EditorPages m_pages;
+    TEditorCommands &m_commands;
+    const EditingSession &m_session;
     TTransClipboard &m_clipboard;
 };
 

@@ -96,6 +96,8 @@ signals:
     void ToolbarsChanged();
     // A command run through RunAction has returned.
     void ActionFinished(int id);
+    // The enabling of the commands was worked out again.
+    void CommandsUpdated();
 
 private:
     QAction *add(Id id, QMenu *menu, const QString &caption, bool pending = true);

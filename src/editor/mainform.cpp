@@ -53,10 +53,12 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
     // changes of an event, and at once when a command has run.
     connect(m_session.get(), &EditingSession::commandUpdateNeeded, this, &TMainForm::UpdateCommands);
     connect(m_commands, &TEditorCommands::ActionFinished, m_session.get(), &EditingSession::flushCommandUpdate);
+    connect(m_commands, &TEditorCommands::CommandsUpdated, this, &TMainForm::CommandsUpdated);
+    connect(m_session.get(), &EditingSession::statusTextRequested, this, &TMainForm::SetStatusText);
     ConnectCommands();
     ConnectPages();
     BuildSearch();
-    m_editing = new TCountEditing(*this, m_db, m_wc);
+    m_editing = new TCountEditing(*m_session, Pages(), *m_commands, m_messages, m_wc, this);
     m_report = new TEditorReport(*this, m_db, m_messages);
     m_undo = new TEditorUndo(*this);
     m_exportForm = new TExportForm(m_db, m_messages, this);
@@ -76,6 +78,11 @@ TMainForm::~TMainForm()
     // The commands are going: closing the cursors must not update them.
     disconnect(m_session.get(), nullptr, this, nullptr);
     m_session->closeCursors();
+}
+
+EditorPages TMainForm::Pages()
+{
+    return {this, m_pages, m_countPage, m_filesPage, m_transPage};
 }
 
 void TMainForm::BuildPages()
@@ -186,7 +193,7 @@ void TMainForm::CancelReport()
 void TMainForm::ConnectChartCommands()
 {
     using C = TEditorCommands;
-    m_chartCommands = new TChartCommands(*this, *m_analyserChart);
+    m_chartCommands = new TChartCommands(*m_analyserChart, *m_summary, *m_pages, m_messages, m_db, this);
     TChartCommands *chart = m_chartCommands;
     m_commands->Implement(C::ExportGraph, [chart] { chart->ExportGraph(); });
     m_commands->Implement(C::CopyGraphBitmap, [chart] { chart->CopyGraphBitmap(); });

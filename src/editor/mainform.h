@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/editorcommands.h"
+#include "editor/editorpages.h"
 #include "model/editingsession.h"
 #include "store/workingcopyui.h"
 #include "views/dockpanel.h" // complete type for the routine's panel pointers
@@ -146,6 +147,7 @@ protected:
 private:
     // Construction (mainform.cpp).
     void BuildPages();
+    EditorPages Pages();
     void BuildStatusBar();
     void ConnectCommands();
     void ConnectPages();

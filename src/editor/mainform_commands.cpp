@@ -74,7 +74,7 @@ void TMainForm::UpdateCommands()
     c.SetEnabled(C::ToolFilterOff, m_state.filterActive);
     if (m_undo)
         m_undo->UpdateCommands();
-    emit CommandsUpdated();
+    emit c.CommandsUpdated();
 }
 
 bool TMainForm::PostPendingEdits()

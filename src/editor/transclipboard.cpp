@@ -3,7 +3,6 @@
 #include "counting/codes.h"
 #include "editor/editmenu.h"
 #include "editor/editorcommands.h"
-#include "editor/mainform.h"
 #include "editor/transediting.h"
 #include "editor/transpage.h"
 #include "store/apperror.h"
@@ -11,6 +10,7 @@
 #include "store/countedits.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/dialogservice.h"
 #include "store/workingcopy.h"
 #include "views/cursorguard.h"
 #include "views/dbtreeview.h"
@@ -52,11 +52,14 @@ private:
 
 } // namespace
 
-TTransClipboard::TTransClipboard(TMainForm &form, Database &db, WorkingCopy &workingCopy, TTransEditing &trans)
-    : QObject(&form), m_form(form), m_db(db), m_wc(workingCopy), m_trans(trans), m_session(form.session())
+TTransClipboard::TTransClipboard(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                                 DialogService &messages, WorkingCopy &workingCopy, TTransEditing &trans,
+                                 QObject *parent)
+    : QObject(parent), m_session(session), m_pages(pages), m_commands(commands), m_messages(messages),
+      m_db(session.database()), m_wc(workingCopy), m_trans(trans)
 {
     using C = TEditorCommands;
-    TEditorCommands &c = form.commands();
+    TEditorCommands &c = commands;
     for (C::Id id : {C::MenuCut, C::ToolCut})
         c.Implement(id, [this] { Cut(); });
     for (C::Id id : {C::MenuCopy, C::ToolCopy})
@@ -65,24 +68,24 @@ TTransClipboard::TTransClipboard(TMainForm &form, Database &db, WorkingCopy &wor
         c.Implement(id, [this] { Paste(); });
 
     // A drop is a user action of its own, as a command is.
-    tree().setOnDropNode([this](const QString &key) { m_form.commands().RunAction(-1, [&] { DropOn(key); }); });
+    tree().setOnDropNode([this](const QString &key) { m_commands.RunAction(-1, [&] { DropOn(key); }); });
     connect(&m_trans, &TTransEditing::NodeDeleting, this, [this](QTreeWidgetItem *node) {
         const TTreeNode *deleted = TDBTreeView::NodeOf(node);
         if (deleted && deleted->info.key == m_markedKey)
             ClearMark();
     });
     // A tree built anew shows no mark.
-    connect(form.transPage(), &TTransPage::TreeReloaded, this, [this] {
+    connect(pages.trans, &TTransPage::TreeReloaded, this, [this] {
         m_markedKey.clear();
         m_session.setClipboardMode(ClipboardMode::None);
     });
-    m_menu = new TEditMenu(form, *this);
+    m_menu = new TEditMenu(pages, commands, session, *this, this);
     m_session.requestCommandUpdate();
 }
 
 TDBTreeView &TTransClipboard::tree() const
 {
-    return *m_form.transPage()->tree();
+    return *m_pages.trans->tree();
 }
 
 bool TTransClipboard::TreeHasFocus() const
@@ -143,7 +146,7 @@ void TTransClipboard::Paste()
     if (TreeHasFocus() && HasMark()) {
         TTreeNode *marked = markedNode();
         if (!marked) {
-            m_form.messages().error(text::MarkedTransGone);
+            m_messages.error(text::MarkedTransGone);
             return;
         }
         TTreeNode *target = tree().SelectedNode();
@@ -187,7 +190,7 @@ bool TTransClipboard::MayPaste(const TTreeNode *source, const TTreeNode *target,
     case PasteCheck::IntoOwnGroup:
         break;
     }
-    m_form.messages().error(copy ? text::CopyIntoOwnGroup : text::MoveIntoOwnGroup);
+    m_messages.error(copy ? text::CopyIntoOwnGroup : text::MoveIntoOwnGroup);
     ClearMark();
     return false;
 }
@@ -225,9 +228,9 @@ void TTransClipboard::RebuildAfterFailure(const QString &selectKey)
 {
     // The tree may show part of what the rolled-back write did: it is built
     // again from the tables.
-    m_form.transTbl().refresh();
-    RefreshLinkCursor(&m_form.filesLinkTbl());
-    m_form.transPage()->Reload(m_form.appState().currentCountId, m_form.appState().filterActive);
+    m_session.transTbl().refresh();
+    RefreshLinkCursor(&m_session.filesLinkTbl());
+    m_pages.trans->Reload(m_session.appState().currentCountId, m_session.appState().filterActive);
     if (TTreeNode *node = tree().FindNodeById(selectKey))
         tree().SelectNode(node);
 }
@@ -246,7 +249,7 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
     QList<TTreeNode *> copies;
     QString failure;
     {
-        HeldUpdates held(&tree(), m_form.transPage()->panel(), m_form.transTbl());
+        HeldUpdates held(&tree(), m_pages.trans->panel(), m_session.transTbl());
         m_session.setTransEditMode(EditMode::Copying);
         WaitCursor busy;
         try {
@@ -260,11 +263,11 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
         if (failure.isEmpty())
             FinishCopies(items, copies);
         m_session.setTransEditMode(EditMode::Browsing);
-        m_form.SetStatusText(QString());
+        m_session.showStatus(QString());
     }
     if (!failure.isEmpty()) {
         RebuildAfterFailure(targetKey);
-        m_form.messages().error(text::CopyFailed + failure);
+        m_messages.error(text::CopyFailed + failure);
         m_session.requestCommandUpdate();
         return;
     }
@@ -282,7 +285,7 @@ QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, in
     const int total = int(items.size());
     QList<TTreeNode *> copies;
     const auto show = [&](int i, const CopiedTrans &copied) {
-        m_form.SetStatusText(QStringLiteral("Copying %1 of %2").arg(i + 1).arg(total));
+        m_session.showStatus(QStringLiteral("Copying %1 of %2").arg(i + 1).arg(total));
         RowUpdateSource row;
         row.set(QStringLiteral("Tag"), copied.tag);
         row.set(QStringLiteral("Owner_Tag"), copied.owner);
@@ -305,14 +308,14 @@ QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, in
         }
         copies.append(copy);
     };
-    CopyTransSubtree(m_wc, m_db, m_form.appState().currentCountId, sources, owner, show);
+    CopyTransSubtree(m_wc, m_db, m_session.appState().currentCountId, sources, owner, show);
     return copies;
 }
 
 void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<TTreeNode *> &copies)
 {
-    m_form.transTbl().refresh();
-    RefreshLinkCursor(&m_form.filesLinkTbl());
+    m_session.transTbl().refresh();
+    RefreshLinkCursor(&m_session.filesLinkTbl());
     // The copy went in by its name: its new level is put in the tree's
     // order as a whole, once.
     tree().SortChildren(copies.first()->parentNode());
@@ -322,8 +325,8 @@ void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<TTr
     // Groups drawn greyed while they held nothing get their picture again.
     for (TTreeNode *copy : copies)
         if (copy->childCount() > 0)
-            m_form.transPage()->RefreshImagesUp(copy);
-    m_form.transPage()->RefreshImagesUp(copies.first()->parentNode());
+            m_pages.trans->RefreshImagesUp(copy);
+    m_pages.trans->RefreshImagesUp(copies.first()->parentNode());
 }
 
 // --- Moving ---
@@ -339,8 +342,8 @@ void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
     const QString sourceKey = source->info.key;
     bool written = false;
     {
-        HeldUpdates held(&tree(), m_form.transPage()->panel(), m_form.transTbl());
-        written = MoveTrans(m_db, m_form.appState().currentCountId, sourceKey.toInt(), owner);
+        HeldUpdates held(&tree(), m_pages.trans->panel(), m_session.transTbl());
+        written = MoveTrans(m_db, m_session.appState().currentCountId, sourceKey.toInt(), owner);
         if (written) {
             TTreeNode *oldParent = source->parentNode();
             TTreeNode *newParent = into ? target : target->parentNode();
@@ -350,21 +353,21 @@ void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
             }
             tree().MoveNode(source, target, into);
             tree().ReparentNode(source, QString::number(owner));
-            m_form.transTbl().refresh();
-            m_form.transPage()->RefreshImagesUp(oldParent);
-            m_form.transPage()->RefreshImagesUp(newParent);
+            m_session.transTbl().refresh();
+            m_pages.trans->RefreshImagesUp(oldParent);
+            m_pages.trans->RefreshImagesUp(newParent);
         }
     }
     if (!written) {
         RebuildAfterFailure(sourceKey);
-        m_form.messages().error(text::MoveOwnerFailed);
+        m_messages.error(text::MoveOwnerFailed);
         m_session.requestCommandUpdate();
         return;
     }
     ClearMark();
     m_session.addChanges();
     tree().SelectNode(source);
-    m_form.transPage()->SyncSelection();
+    m_pages.trans->SyncSelection();
 }
 
 } // namespace qm

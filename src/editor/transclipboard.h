@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/editorpages.h"
 #include "model/editingsession.h"
 #include "model/editrules.h"
 
@@ -12,9 +13,10 @@
 namespace qm {
 
 class Database;
+class DialogService;
 class TDBTreeView;
 class TEditMenu;
-class TMainForm;
+class TEditorCommands;
 class TTransEditing;
 class TTreeNode;
 class WorkingCopy;
@@ -38,7 +40,8 @@ class TTransClipboard : public QObject
     Q_OBJECT
 
 public:
-    TTransClipboard(TMainForm &form, Database &db, WorkingCopy &workingCopy, TTransEditing &trans);
+    TTransClipboard(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                    DialogService &messages, WorkingCopy &workingCopy, TTransEditing &trans, QObject *parent);
 
     // The commands of the Edit menu and the toolbar.
     void Cut();
@@ -83,11 +86,13 @@ private:
     void FinishCopies(const QList<CopyItem> &items, const QList<TTreeNode *> &copies);
     void RebuildAfterFailure(const QString &selectKey);
 
-    TMainForm &m_form;
+    EditingSession &m_session;
+    EditorPages m_pages;
+    TEditorCommands &m_commands;
+    DialogService &m_messages;
     Database &m_db;
     WorkingCopy &m_wc;
     TTransEditing &m_trans;
-    EditingSession &m_session;
     TEditMenu *m_menu = nullptr;
     QString m_markedKey;
 };

@@ -72,6 +72,9 @@ public:
     void setChanges(int count);
     void addChanges(int count = 1);
 
+    // A progress or status text for the window to show.
+    void showStatus(const QString &text) { emit statusTextRequested(text); }
+
     // Asks for the commands' enabling to be worked out again. Requests made
     // while one is pending fold into it: commandUpdateNeeded is emitted once,
     // from the event loop, or at once by flushCommandUpdate.
@@ -89,6 +92,7 @@ signals:
     void cursorsReopened();
     // Several changes of one event give one of these.
     void commandUpdateNeeded();
+    void statusTextRequested(const QString &text);
 
 private:
     // Signals stateChanged when any is true.
