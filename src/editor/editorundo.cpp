@@ -1,17 +1,20 @@
 #include "editor/editorundo.h"
 
 #include "analysis/countsummary.h"
+#include "editor/countpage.h"
 #include "editor/editing.h"
+#include "editor/editorcommands.h"
 #include "editor/filespage.h"
-#include "editor/mainform.h"
 #include "editor/transclipboard.h"
 #include "editor/transediting.h"
 #include "editor/fileediting.h"
 #include "editor/transpage.h"
 #include "model/edithistory.h"
+#include "model/editingsession.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
+#include "store/dialogservice.h"
 #include "views/cursorguard.h"
 #include "views/dbtreeview.h"
 
@@ -64,8 +67,10 @@ QString Tag(qint64 tag)
 
 } // namespace
 
-TEditorUndo::TEditorUndo(TMainForm &form)
-    : QObject(&form), m_form(form), m_history(std::make_unique<EditHistory>(form.database()))
+TEditorUndo::TEditorUndo(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                         TCountEditing &editing, TCountSummary &summary, DialogService &messages, QObject *parent)
+    : QObject(parent), m_session(session), m_pages(pages), m_commands(commands), m_editing(editing),
+      m_summary(summary), m_messages(messages), m_history(std::make_unique<EditHistory>(session.database()))
 {
     m_sealTimer.setSingleShot(true);
     m_sealTimer.setInterval(0);
@@ -75,18 +80,18 @@ TEditorUndo::TEditorUndo(TMainForm &form)
         try {
             m_history->seal();
         } catch (const StoreError &e) {
-            m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
+            m_messages.message(MessageKind::Error, e.message(), MessageButtons::Ok);
         }
-        m_form.session().requestCommandUpdate();
+        m_session.requestCommandUpdate();
     });
     // A step sealed at the end of an action names the commands anew.
-    connect(m_history.get(), &EditHistory::historyChanged, this, [this] { UpdateCommands(); });
+    connect(m_history.get(), &EditHistory::historyChanged, &m_session, &EditingSession::requestCommandUpdate);
     // A row stored from a panel or the count page, outside any command, is
     // a step of its own once the storing is over.
-    for (TableCursor *cursor : {&form.countTbl(), &form.transTbl(), &form.filesTbl(), &form.filesLinkTbl()})
+    for (TableCursor *cursor : {&session.countTbl(), &session.transTbl(), &session.filesTbl(), &session.filesLinkTbl()})
         connect(cursor, &TableCursor::afterPost, this, [this] { ArmSeal(); });
 
-    TEditorCommands &c = form.commands();
+    TEditorCommands &c = commands;
     c.Implement(TEditorCommands::Undo, [this] { Undo(); });
     c.Implement(TEditorCommands::Redo, [this] { Redo(); });
     c.setActionWrapper([this](int id, const std::function<void()> &run) {
@@ -111,7 +116,7 @@ void TEditorUndo::ArmSeal()
 void TEditorUndo::Start()
 {
     m_history->start();
-    m_form.session().requestCommandUpdate();
+    m_session.requestCommandUpdate();
 }
 
 void TEditorUndo::Stop()
@@ -130,16 +135,13 @@ void TEditorUndo::Saved(bool asNewCount)
         m_history->setClean();
 }
 
-void TEditorUndo::UpdateCommands()
+void TEditorUndo::UpdateCommands(bool windowBusy)
 {
-    TEditorCommands &c = m_form.commands();
+    TEditorCommands &c = m_commands;
     QAction *undo = c.action(TEditorCommands::Undo);
     QAction *redo = c.action(TEditorCommands::Redo);
-    bool editing = false;
-    for (TableCursor *cursor : {&m_form.countTbl(), &m_form.transTbl(), &m_form.filesTbl()})
-        editing = editing || (cursor->isOpen() && cursor->isEditing());
-    const bool allowed = m_history->isRecording() && !m_form.isReadOnly()
-                         && m_form.pendingLoadStep() == TMainForm::LoadStep::None && !m_form.IsReportBusy();
+    const bool editing = m_session.hasPendingEdit();
+    const bool allowed = m_history->isRecording() && !m_session.isReadOnly() && !windowBusy;
     QString undoName;
     bool canUndo = false;
     if (allowed) {
@@ -172,17 +174,17 @@ void TEditorUndo::Redo()
 bool TEditorUndo::CancelPendingEdits()
 {
     bool any = false;
-    TCountEditing &editing = m_form.editing();
-    if (m_form.transTbl().isOpen() && m_form.transTbl().isEditing()) {
+    TCountEditing &editing = m_editing;
+    if (m_session.transTbl().isOpen() && m_session.transTbl().isEditing()) {
         editing.transactions().CancelRow();
         any = true;
     }
-    if (m_form.filesTbl().isOpen() && m_form.filesTbl().isEditing()) {
+    if (m_session.filesTbl().isOpen() && m_session.filesTbl().isEditing()) {
         editing.files().CancelRow();
         any = true;
     }
-    if (m_form.countTbl().isOpen() && m_form.countTbl().isEditing()) {
-        m_form.countTbl().cancel();
+    if (m_session.countTbl().isOpen() && m_session.countTbl().isEditing()) {
+        m_session.countTbl().cancel();
         any = true;
     }
     return any;
@@ -193,16 +195,16 @@ void TEditorUndo::Step(bool undoing)
     // The cancelled edit ends the cursor's edit state: the commands follow.
     if (CancelPendingEdits())
         return;
-    if (!m_history->isRecording() || m_form.isReadOnly())
+    if (!m_history->isRecording() || m_session.isReadOnly())
         return;
     EditStepEffect effect;
     try {
         WaitCursor busy;
-        const int countId = m_form.appState().currentCountId;
+        const int countId = m_session.appState().currentCountId;
         effect = undoing ? m_history->undo(countId) : m_history->redo(countId);
     } catch (const StoreError &e) {
-        m_form.messages().message(MessageKind::Error, e.message(), MessageButtons::Ok);
-        m_form.session().requestCommandUpdate();
+        m_messages.message(MessageKind::Error, e.message(), MessageButtons::Ok);
+        m_session.requestCommandUpdate();
         return;
     }
     ShowEffect(effect);
@@ -212,8 +214,8 @@ void TEditorUndo::Step(bool undoing)
 // keeping what the user had closed and selected where it still exists.
 void TEditorUndo::ShowEffect(const EditStepEffect &effect)
 {
-    AppState &app = m_form.appState();
-    EditingSession &session = m_form.session();
+    const AppState &app = m_session.appState();
+    EditingSession &session = m_session;
     // Back at the saved state the count is unchanged for the close
     // question; a new count still has to be saved.
     session.setChanges(m_history->isClean() && !app.newCount ? 0 : session.changes() + 1);
@@ -221,24 +223,24 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     WaitCursor busy;
     // Only what the step touched is read again: a tree rebuild is most of
     // the time an undo takes.
-    const std::pair<TableCursor *, bool> cursors[] = {{&m_form.countTbl(), effect.count},
-                                                      {&m_form.transTbl(), effect.transactions},
-                                                      {&m_form.filesTbl(), effect.files},
-                                                      {&m_form.filesLinkTbl(), effect.links}};
+    const std::pair<TableCursor *, bool> cursors[] = {{&session.countTbl(), effect.count},
+                                                      {&session.transTbl(), effect.transactions},
+                                                      {&session.filesTbl(), effect.files},
+                                                      {&session.filesLinkTbl(), effect.links}};
     for (const auto &[cursor, touched] : cursors)
         if (touched && cursor->isOpen())
             cursor->refresh();
     // A marked transaction may have gone.
-    m_form.editing().clipboard().ClearMark();
+    m_editing.clipboard().ClearMark();
     session.setClipboardMode(ClipboardMode::None);
 
-    TDBTreeView &trans = *m_form.transPage()->tree();
-    TDBTreeView &files = *m_form.filesPage()->tree();
+    TDBTreeView &trans = *m_pages.trans->tree();
+    TDBTreeView &files = *m_pages.files->tree();
     const int countId = app.currentCountId;
     if (effect.transactions) {
         const QString selected = trans.ActiveId();
         const QSet<QString> collapsed = CollapsedKeys(trans);
-        m_form.transPage()->Reload(countId, app.filterActive);
+        m_pages.trans->Reload(countId, app.filterActive);
         for (const QString &key : collapsed)
             if (TTreeNode *node = trans.FindNodeById(key))
                 node->setExpanded(false);
@@ -248,25 +250,24 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     }
     if (effect.files) {
         const QString selected = files.ActiveId();
-        m_form.filesPage()->Reload(countId, app.filterActive);
+        m_pages.files->Reload(countId, app.filterActive);
         SelectFirstOf(files, {Tag(effect.fileTag), selected});
     }
-    m_form.transPage()->SyncSelection();
-    m_form.filesPage()->SyncSelection();
-    m_form.summary().MarkVafStale();
-    m_form.summary().Invalidate();
-    m_form.RefreshSummary();
-    m_form.RefreshTransTotalsIfShown();
+    m_pages.trans->SyncSelection();
+    m_pages.files->SyncSelection();
+    m_summary.MarkVafStale();
+    m_summary.Invalidate();
+    m_summary.RefreshSummary();
+    emit StepShown();
 
     // The page where the step's item is, so the user sees what came back.
-    QTabWidget *pages = m_form.pageControl();
+    QTabWidget *pages = m_pages.tabs;
     if (effect.transactions || (effect.links && !effect.files))
-        pages->setCurrentIndex(TMainForm::TransactionsPage);
+        pages->setCurrentWidget(m_pages.trans);
     else if (effect.files)
-        pages->setCurrentIndex(TMainForm::FilesPage);
+        pages->setCurrentWidget(m_pages.files);
     else if (effect.count)
-        pages->setCurrentIndex(TMainForm::GeneralPage);
-    m_form.RefreshTitle();
+        pages->setCurrentWidget(m_pages.count);
     session.requestCommandUpdate();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/editorpages.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -7,8 +9,12 @@
 
 namespace qm {
 
+class DialogService;
 class EditHistory;
-class TMainForm;
+class EditingSession;
+class TCountEditing;
+class TCountSummary;
+class TEditorCommands;
 struct EditStepEffect;
 
 // The editor's Undo and Redo: the open count's history, the two commands
@@ -18,7 +24,8 @@ class TEditorUndo : public QObject
     Q_OBJECT
 
 public:
-    explicit TEditorUndo(TMainForm &form);
+    TEditorUndo(EditingSession &session, const EditorPages &pages, TEditorCommands &commands, TCountEditing &editing,
+                TCountSummary &summary, DialogService &messages, QObject *parent);
     ~TEditorUndo() override;
 
     EditHistory &history() { return *m_history; }
@@ -31,10 +38,16 @@ public:
     // editor to another count, whose history starts empty.
     void Saved(bool asNewCount);
 
-    // The two commands' enabling and captions.
-    void UpdateCommands();
+    // The two commands' enabling and captions; neither while the window is
+    // loading or printing.
+    void UpdateCommands(bool windowBusy);
     void Undo();
     void Redo();
+
+signals:
+    // A step was undone or redone and the pages show it: the window brings
+    // what it shows beyond them (totals panel, title) up to date.
+    void StepShown();
 
 private:
     void Step(bool undoing);
@@ -42,7 +55,12 @@ private:
     void ShowEffect(const EditStepEffect &effect);
     void ArmSeal();
 
-    TMainForm &m_form;
+    EditingSession &m_session;
+    EditorPages m_pages;
+    TEditorCommands &m_commands;
+    TCountEditing &m_editing;
+    TCountSummary &m_summary;
+    DialogService &m_messages;
     std::unique_ptr<EditHistory> m_history;
     QTimer m_sealTimer;
 };

@@ -60,7 +60,11 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
     BuildSearch();
     m_editing = new TCountEditing(*m_session, Pages(), *m_commands, m_messages, m_wc, this);
     m_report = new TEditorReport(*this, m_db, m_messages);
-    m_undo = new TEditorUndo(*this);
+    m_undo = new TEditorUndo(*m_session, Pages(), *m_commands, *m_editing, *m_summary, m_messages, this);
+    connect(m_undo, &TEditorUndo::StepShown, this, [this] {
+        RefreshTransTotalsIfShown();
+        RefreshTitle();
+    });
     m_exportForm = new TExportForm(m_db, m_messages, this);
 
     m_loadTimer.setSingleShot(true);

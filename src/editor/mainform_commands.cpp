@@ -73,7 +73,7 @@ void TMainForm::UpdateCommands()
     c.summaryButton()->setEnabled(!files);
     c.SetEnabled(C::ToolFilterOff, m_state.filterActive);
     if (m_undo)
-        m_undo->UpdateCommands();
+        m_undo->UpdateCommands(m_pendingStep != LoadStep::None || IsReportBusy());
     emit c.CommandsUpdated();
 }
 
