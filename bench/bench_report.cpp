@@ -56,7 +56,7 @@ struct Figures
     int pages = 0;
 };
 
-void TimeOnce(TMainForm &editor, Database &db, bench::AnsweringDialogs &dialogs, const QString &pdf, Figures &f)
+void TimeOnce(TMainForm &editor, bench::AnsweringDialogs &dialogs, const QString &pdf, Figures &f)
 {
     TEditorReport &report = editor.report();
     QElapsedTimer clock;
@@ -86,7 +86,7 @@ void TimeOnce(TMainForm &editor, Database &db, bench::AnsweringDialogs &dialogs,
     report.preview()->close();
 
     clock.restart();
-    report::CountReportData data = ReportDataFromEditor(editor, db);
+    report::CountReportData data = ReportDataFromEditor(editor.session(), editor.Pages());
     f.collect.push_back(Ms(clock));
     clock.restart();
     report::TPrintCountForm form(std::move(data));
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     QObject::connect(&editor, &TMainForm::LoadFinished, &editor, [&] {
         QTimer::singleShot(0, &editor, [&] {
             for (int round = 0; round < rounds; ++round)
-                TimeOnce(editor, dm.database(), dialogs, work.dir.filePath(QStringLiteral("report.pdf")), f);
+                TimeOnce(editor, dialogs, work.dir.filePath(QStringLiteral("report.pdf")), f);
             editor.close();
         });
     });

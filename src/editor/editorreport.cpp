@@ -1,12 +1,13 @@
 #include "editor/editorreport.h"
 
+#include "analysis/countsummary.h"
 #include "editor/editorcommands.h"
-#include "editor/mainform.h"
 #include "editor/reportpreview.h"
 #include "editor/reportsource.h"
+#include "model/editingsession.h"
 #include "store/appstate.h"
-#include "store/database.h"
 #include "store/cursor.h"
+#include "store/database.h"
 #include "views/cursorguard.h"
 #include "views/messageboxroutine.h"
 
@@ -38,18 +39,18 @@ QString SafeFileName(const QString &name)
 
 } // namespace
 
-TEditorReport::TEditorReport(TMainForm &editor, Database &db, MessageBoxRoutine &messages)
-    : QObject(&editor), m_editor(editor), m_db(db), m_messages(messages),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TEditorReport::TEditorReport(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                             TCountSummary &summary, MessageBoxRoutine &messages, QObject *parent)
+    : QObject(parent), m_session(session), m_pages(pages), m_commands(commands), m_summary(summary),
+      m_db(session.database()), m_messages(messages), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     using C = TEditorCommands;
-    TEditorCommands &commands = editor.commands();
     commands.Implement(C::Print, [this] { Print(); });
     commands.Implement(C::PrintPreview, [this] { Preview(); });
     commands.Implement(C::PageSetup, [this] { PageSetup(); });
 
     // Beyond the printer: the same pages as a PDF, placed after the preview.
-    m_exportPdf = new QAction(QStringLiteral("Export Report as &PDF..."), &editor);
+    m_exportPdf = new QAction(QStringLiteral("Export Report as &PDF..."), pages.window);
     m_exportPdf->setObjectName(QStringLiteral("ExportReportPdfAction"));
     connect(m_exportPdf, &QAction::triggered, this, &TEditorReport::ExportPdf);
     if (QMenu *file = commands.menu(QStringLiteral("&File"))) {
@@ -62,7 +63,7 @@ TEditorReport::TEditorReport(TMainForm &editor, Database &db, MessageBoxRoutine 
         const QString doing = m_target == Target::Printer ? QStringLiteral("Printing")
                               : m_target == Target::Pdf   ? QStringLiteral("Writing")
                                                           : QStringLiteral("Preparing");
-        m_editor.SetStatusText(QStringLiteral("%1 report page %2...").arg(doing).arg(number));
+        m_session.showStatus(QStringLiteral("%1 report page %2...").arg(doing).arg(number));
     });
     connect(&m_run, &report::TReportRun::Finished, this, &TEditorReport::Finished);
 }
@@ -82,7 +83,7 @@ TEditorReport::~TEditorReport()
 bool TEditorReport::CanStart() const
 {
     // Not while another report is produced, nor over half-built trees.
-    return !IsBusy() && m_editor.pendingLoadStep() == TMainForm::LoadStep::None;
+    return !IsBusy() && !(m_loading && m_loading());
 }
 
 void TEditorReport::Print()
@@ -103,7 +104,7 @@ void TEditorReport::Preview()
     if (!data)
         return;
     if (!m_preview) {
-        m_preview = new TReportPreview(&m_editor);
+        m_preview = new TReportPreview(m_pages.window);
         connect(m_preview, &TReportPreview::PrintRequested, this, &TEditorReport::PrintPreviewPages);
         connect(m_preview, &TReportPreview::Closed, this, &TEditorReport::PreviewClosed);
     }
@@ -128,7 +129,7 @@ QString TEditorReport::PdfFileName()
     FileDialogRequest request;
     request.title = QStringLiteral("Export Report as PDF");
     request.directory = m_pdfDirectory.isEmpty() ? QDir::homePath() : m_pdfDirectory;
-    request.fileName = SafeFileName(m_editor.countTbl().isOpen() ? m_editor.countTbl().text(QStringLiteral("Description"))
+    request.fileName = SafeFileName(m_session.countTbl().isOpen() ? m_session.countTbl().text(QStringLiteral("Description"))
                                                                  : QString())
                        + QStringLiteral(".pdf");
     request.filters = {kPdfFilter};
@@ -169,9 +170,9 @@ QPageLayout TEditorReport::RunLayout() const
 
 std::optional<report::CountReportData> TEditorReport::PrepareData()
 {
-    m_editor.RefreshSummary();
+    m_summary.RefreshSummary();
     bool abandoned = false;
-    report::CountReportData data = ReportDataFromEditor(m_editor, m_db, &abandoned);
+    report::CountReportData data = ReportDataFromEditor(m_session, m_pages, &abandoned);
     // The summary of this mode has no rows to print.
     if (abandoned) {
         m_messages.error(kSummaryOverflowMessage);
@@ -190,7 +191,7 @@ void TEditorReport::StartRun(Target target, report::CountReportData data)
         m_form.reset();
         return;
     }
-    m_editor.appState().reportBusy = true;
+    m_session.appState().reportBusy = true;
     SetCommandsEnabled(false);
     m_run.Start(m_form->engine(), [this](const report::ReportPage &page) { return SinkPage(page); });
 }
@@ -272,9 +273,9 @@ void TEditorReport::Finished(bool completed)
             m_preview->SetFinished(completed);
         break;
     }
-    m_editor.appState().reportBusy = false;
+    m_session.appState().reportBusy = false;
     SetCommandsEnabled(true);
-    m_editor.SetStatusText(status);
+    m_session.showStatus(status);
     emit RunFinished(completed);
 }
 
@@ -350,7 +351,7 @@ void TEditorReport::SetCommandsEnabled(bool on)
 {
     using C = TEditorCommands;
     for (C::Id id : {C::Print, C::PrintPreview, C::PageSetup})
-        m_editor.commands().SetEnabled(id, on);
+        m_commands.SetEnabled(id, on);
     m_exportPdf->setEnabled(on);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/editorpages.h"
 #include "editor/reportpreview.h" // complete type for QPointer
 #include "report/printcountform.h"
 #include "report/reportrun.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,8 +20,10 @@ class QPrinter;
 namespace qm {
 
 class Database;
+class EditingSession;
 class MessageBoxRoutine;
-class TMainForm;
+class TCountSummary;
+class TEditorCommands;
 
 // The editor's printed report: "&Print", "Print Pre&view", "Page Set&up"
 // and the export as PDF. Every run lays the pages out from the event loop,
@@ -29,7 +33,10 @@ class TEditorReport : public QObject
     Q_OBJECT
 
 public:
-    TEditorReport(TMainForm &editor, Database &db, MessageBoxRoutine &messages);
+    TEditorReport(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
+                  TCountSummary &summary, MessageBoxRoutine &messages, QObject *parent);
+    // True while the window is still loading the count: no report then.
+    void setLoadingQuery(std::function<bool()> loading) { m_loading = std::move(loading); }
     ~TEditorReport() override;
 
     void Print();
@@ -72,8 +79,12 @@ private:
     void PreviewClosed();
     QString PdfFileName();
 
-    TMainForm &m_editor;
+    EditingSession &m_session;
+    EditorPages m_pages;
+    TEditorCommands &m_commands;
+    TCountSummary &m_summary;
     Database &m_db;
+    std::function<bool()> m_loading;
     MessageBoxRoutine &m_messages;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<report::TPrintCountForm> m_form;

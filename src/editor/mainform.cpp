@@ -59,7 +59,8 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
     ConnectPages();
     BuildSearch();
     m_editing = new TCountEditing(*m_session, Pages(), *m_commands, m_messages, m_wc, this);
-    m_report = new TEditorReport(*this, m_db, m_messages);
+    m_report = new TEditorReport(*m_session, Pages(), *m_commands, *m_summary, m_messages, this);
+    m_report->setLoadingQuery([this] { return m_pendingStep != LoadStep::None; });
     m_undo = new TEditorUndo(*m_session, Pages(), *m_commands, *m_editing, *m_summary, m_messages, this);
     connect(m_undo, &TEditorUndo::StepShown, this, [this] {
         RefreshTransTotalsIfShown();

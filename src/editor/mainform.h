@@ -105,6 +105,8 @@ public:
     AppState &appState() { return m_state; }
     Database &database() { return m_db; }
     EditingSession &session() { return *m_session; }
+    // The pages, as the helpers get them.
+    EditorPages Pages();
     const EditorState &editorState() const { return m_session->state(); }
     MessageBoxRoutine &messages() { return m_messages; }
     TEditorCommands &commands() { return *m_commands; }
@@ -147,7 +149,6 @@ protected:
 private:
     // Construction (mainform.cpp).
     void BuildPages();
-    EditorPages Pages();
     void BuildStatusBar();
     void ConnectCommands();
     void ConnectPages();

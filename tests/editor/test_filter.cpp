@@ -563,7 +563,7 @@ void TestFilter::reportFollowsFilter()
     m_fx->OpenSaved(5);
     m_fx->Run([&] {
         Filter({{"ChangeTypeAddCheckBox"}, {}, true});
-        const report::CountReportData data = ReportDataFromEditor(m_fx->editor(), m_fx->db());
+        const report::CountReportData data = ReportDataFromEditor(m_fx->editor().session(), m_fx->editor().Pages());
         // Every page carries the mark; the figures and items are the filtered ones.
         QVERIFY(data.filterActive);
         QCOMPARE(data.totals.adjustedTotal, QString("16"));
@@ -575,7 +575,7 @@ void TestFilter::reportFollowsFilter()
         items.sort();
         QCOMPARE(items, (QStringList{"Add payment", "Pay slip", "Payments", "Reports", "Tax rates"}));
         m_fx->editor().FilterOff();
-        QVERIFY(!ReportDataFromEditor(m_fx->editor(), m_fx->db()).filterActive);
+        QVERIFY(!ReportDataFromEditor(m_fx->editor().session(), m_fx->editor().Pages()).filterActive);
     });
 }
 
