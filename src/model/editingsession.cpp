@@ -121,21 +121,27 @@ void EditingSession::setReadOnly(bool readOnly)
 
 void EditingSession::setPermissions(bool allowed)
 {
-    // One signal for the five; | rather than || so each is stored.
-    changed(Store(m_state.canInsertTrans, allowed) | Store(m_state.canInsertChild, allowed)
-            | Store(m_state.canDeleteTrans, allowed) | Store(m_state.canInsertFile, allowed)
-            | Store(m_state.canDeleteFile, allowed));
+    // One signal for the five.
+    bool any = false;
+    for (bool *field : {&m_state.canInsertTrans, &m_state.canInsertChild, &m_state.canDeleteTrans,
+                        &m_state.canInsertFile, &m_state.canDeleteFile})
+        any = Store(*field, allowed) || any;
+    changed(any);
 }
 
 void EditingSession::setTransPermissions(bool allowed)
 {
-    changed(Store(m_state.canInsertTrans, allowed) | Store(m_state.canInsertChild, allowed)
-            | Store(m_state.canDeleteTrans, allowed));
+    bool any = false;
+    for (bool *field : {&m_state.canInsertTrans, &m_state.canInsertChild, &m_state.canDeleteTrans})
+        any = Store(*field, allowed) || any;
+    changed(any);
 }
 
 void EditingSession::setFilePermissions(bool allowed)
 {
-    changed(Store(m_state.canInsertFile, allowed) | Store(m_state.canDeleteFile, allowed));
+    const bool insert = Store(m_state.canInsertFile, allowed);
+    const bool remove = Store(m_state.canDeleteFile, allowed);
+    changed(insert || remove);
 }
 
 void EditingSession::setCanInsertChild(bool allowed) { changed(Store(m_state.canInsertChild, allowed)); }
@@ -143,12 +149,16 @@ void EditingSession::setCanLinkFiles(bool allowed) { changed(Store(m_state.canLi
 
 void EditingSession::setTransNeighbours(bool hasPrevious, bool hasNext)
 {
-    changed(Store(m_state.hasPrevTrans, hasPrevious) | Store(m_state.hasNextTrans, hasNext));
+    const bool previous = Store(m_state.hasPrevTrans, hasPrevious);
+    const bool next = Store(m_state.hasNextTrans, hasNext);
+    changed(previous || next);
 }
 
 void EditingSession::setFileNeighbours(bool hasPrevious, bool hasNext)
 {
-    changed(Store(m_state.hasPrevFile, hasPrevious) | Store(m_state.hasNextFile, hasNext));
+    const bool previous = Store(m_state.hasPrevFile, hasPrevious);
+    const bool next = Store(m_state.hasNextFile, hasNext);
+    changed(previous || next);
 }
 
 void EditingSession::setClipboardMode(ClipboardMode mode) { changed(Store(m_state.clipboardMode, mode)); }
