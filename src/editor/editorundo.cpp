@@ -261,11 +261,13 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     emit StepShown();
 
     // The page where the step's item is, so the user sees what came back.
+    // Only a file's own step changes file rows; the transactions it touches
+    // (links gone, complexity recounted) follow from it.
     QTabWidget *pages = m_pages.tabs;
-    if (effect.transactions || (effect.links && !effect.files))
-        pages->setCurrentWidget(m_pages.trans);
-    else if (effect.files)
+    if (effect.files)
         pages->setCurrentWidget(m_pages.files);
+    else if (effect.transactions || effect.links)
+        pages->setCurrentWidget(m_pages.trans);
     else if (effect.count)
         pages->setCurrentWidget(m_pages.count);
     session.requestCommandUpdate();

@@ -704,18 +704,20 @@ void TestClipboard::undoRedo_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("step");
-    QTest::newRow("insert") << "insert transaction" << "Insert Transaction 'Refund'";
-    QTest::newRow("insert group") << "insert group" << "Insert Group 'Archive'";
-    QTest::newRow("edit") << "rename transaction" << "Edit Transaction 'Slip'";
-    QTest::newRow("delete with links") << "delete linked transaction" << "Delete Transaction 'Register'";
-    QTest::newRow("cut, paste") << "cut and paste" << "Paste Transaction 'Slip'";
-    QTest::newRow("copy, paste subtree") << "copy and paste" << "Paste Group 'Reports - Copy'";
-    QTest::newRow("drag") << "drag" << "Move Transaction 'Slip'";
-    QTest::newRow("link files and DETs") << "link files" << "Link Files for 'Slip'";
-    QTest::newRow("insert file") << "insert file" << "Insert File 'Payslips'";
-    QTest::newRow("delete linked file") << "delete linked file" << "Delete File 'Employees'";
-    QTest::newRow("count name") << "count name" << "Edit Count 'Payroll'";
-    QTest::newRow("characteristic") << "characteristic" << "Edit Count 'Payroll'";
+    QTest::addColumn<int>("page"); // where undo shows what came back
+    const int trans = TMainForm::TransactionsPage, files = TMainForm::FilesPage, general = TMainForm::GeneralPage;
+    QTest::newRow("insert") << "insert transaction" << "Insert Transaction 'Refund'" << trans;
+    QTest::newRow("insert group") << "insert group" << "Insert Group 'Archive'" << trans;
+    QTest::newRow("edit") << "rename transaction" << "Edit Transaction 'Slip'" << trans;
+    QTest::newRow("delete with links") << "delete linked transaction" << "Delete Transaction 'Register'" << trans;
+    QTest::newRow("cut, paste") << "cut and paste" << "Paste Transaction 'Slip'" << trans;
+    QTest::newRow("copy, paste subtree") << "copy and paste" << "Paste Group 'Reports - Copy'" << trans;
+    QTest::newRow("drag") << "drag" << "Move Transaction 'Slip'" << trans;
+    QTest::newRow("link files and DETs") << "link files" << "Link Files for 'Slip'" << trans;
+    QTest::newRow("insert file") << "insert file" << "Insert File 'Payslips'" << files;
+    QTest::newRow("delete linked file") << "delete linked file" << "Delete File 'Employees'" << files;
+    QTest::newRow("count name") << "count name" << "Edit Count 'Payroll'" << general;
+    QTest::newRow("characteristic") << "characteristic" << "Edit Count 'Payroll'" << general;
 }
 
 // Undo gives back the rows and the pages as they were, redo the rows and
@@ -724,6 +726,7 @@ void TestClipboard::undoRedo()
 {
     QFETCH(QString, action);
     QFETCH(QString, step);
+    QFETCH(int, page);
     InPayroll([&](EditingDriver &d) {
         QAction *undo = d.editor.commands().action(C::Undo);
         QAction *redo = d.editor.commands().action(C::Redo);
@@ -743,6 +746,7 @@ void TestClipboard::undoRedo()
         d.Command(C::Undo);
         QCOMPARE(WorkingRows(), rowsBefore);
         QCOMPARE(Shown(d), shownBefore);
+        QCOMPARE(d.editor.activePage(), page);
         QCOMPARE(m_fx->state().changeCount, 0);
         QVERIFY(!undo->isEnabled());
         QCOMPARE(redo->text(), "&Redo " + step);
