@@ -34,7 +34,7 @@ public:
         return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageAnswer::No
                                                                                            : MessageAnswer::Ok;
     }
-    QString chooseDirectory(const QString &, DirectoryMode) override { return {}; }
+    QString chooseDirectory(const QString &, const QString &, DirectoryMode) override { return {}; }
     // Benchmarks that need a file name set it here; otherwise the dialog is cancelled.
     QString nextFile;
     QString openFile(const FileDialogRequest &) override { return nextFile; }

@@ -148,8 +148,9 @@ void TFirstForm::BackupDatabase()
 // empty when the restore is not to go on.
 QString TFirstForm::chooseRestoreFolder()
 {
-    const QString start = m_chooserStart.isEmpty() ? QDir::rootPath() : m_chooserStart;
-    QString folder = m_dialogs.chooseDirectory(start, DirectoryMode::AllowNew);
+    const QString start = m_chooserStart.isEmpty() ? QDir::homePath() : m_chooserStart;
+    QString folder = m_dialogs.chooseDirectory(QStringLiteral("Choose a Folder to Restore the Database Into"), start,
+                                               DirectoryMode::AllowNew);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (folder.isEmpty()) {

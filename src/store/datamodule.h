@@ -24,7 +24,7 @@ public:
     struct Options
     {
         QString deliveredDir;     // the delivered "Databases" folder
-        QString chooserStart;     // empty: the file-system root
+        QString chooserStart;     // empty: the home folder
         std::function<void()> restoreCursor;
         std::function<void(int)> terminate;
         // The delivered folder belongs to an installation: copy from it.

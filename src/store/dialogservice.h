@@ -39,7 +39,8 @@ public:
 
     // Empty when the user cancels. In AllowNew mode the user may type the
     // name of a folder that does not exist yet.
-    virtual QString chooseDirectory(const QString &start, DirectoryMode mode) = 0;
+    // caption names the purpose ("Choose a Folder for the Quillmark Database").
+    virtual QString chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode) = 0;
 
     // The chosen file's path; empty when the user cancels.
     virtual QString openFile(const FileDialogRequest &request) = 0;

@@ -23,7 +23,7 @@ QString withoutTrailingSeparator(QString dir)
 } // namespace
 
 DatabaseLocator::DatabaseLocator(DialogService &dialogs, SettingsEntry &settings, const QString &deliveredDir)
-    : m_dialogs(dialogs), m_settings(settings), m_delivered(deliveredDir), m_start(QDir::rootPath())
+    : m_dialogs(dialogs), m_settings(settings), m_delivered(deliveredDir), m_start(QDir::homePath())
 {
 }
 
@@ -69,7 +69,8 @@ QString DatabaseLocator::SelectExistingDatabase()
 {
     QString start = m_start;
     for (;;) {
-        const QString chosen = withoutTrailingSeparator(m_dialogs.chooseDirectory(start, DirectoryMode::ExistingOnly));
+        const QString chosen = withoutTrailingSeparator(m_dialogs.chooseDirectory(
+            QStringLiteral("Locate the Quillmark Database Folder"), start, DirectoryMode::ExistingOnly));
         if (chosen.isEmpty())
             return {};
         if (HoldsDatabase(chosen))
@@ -102,7 +103,8 @@ QString DatabaseLocator::ChooseNewLocation()
 {
     QString start = m_start;
     for (;;) {
-        const QString chosen = withoutTrailingSeparator(m_dialogs.chooseDirectory(start, DirectoryMode::AllowNew));
+        const QString chosen = withoutTrailingSeparator(m_dialogs.chooseDirectory(
+            QStringLiteral("Choose a Folder for the Quillmark Database"), start, DirectoryMode::AllowNew));
         if (chosen.isEmpty())
             return {};
         start = chosen;

@@ -24,10 +24,10 @@ MessageAnswer MessageBoxRoutine::message(MessageKind kind, const QString &text, 
     return m_dialogs.message(kind, text, buttons);
 }
 
-QString MessageBoxRoutine::chooseDirectory(const QString &start, DirectoryMode mode)
+QString MessageBoxRoutine::chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode)
 {
     PanelsLowered lowered(*this);
-    return m_dialogs.chooseDirectory(start, mode);
+    return m_dialogs.chooseDirectory(caption, start, mode);
 }
 
 QString MessageBoxRoutine::openFile(const FileDialogRequest &request)

@@ -19,7 +19,7 @@ public:
     void addPanel(TDockPanel *panel) { m_panels.append(panel); }
 
     MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons) override;
-    QString chooseDirectory(const QString &start, DirectoryMode mode) override;
+    QString chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
     bool printDialog(QPrinter &printer) override;

@@ -70,10 +70,10 @@ MessageAnswer WidgetDialogService::message(MessageKind kind, const QString &text
     }
 }
 
-QString WidgetDialogService::chooseDirectory(const QString &start, DirectoryMode mode)
+QString WidgetDialogService::chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode)
 {
     NormalCursorScope normal;
-    DirectoryChooser dialog(QApplication::activeWindow(), title(), start, mode);
+    DirectoryChooser dialog(QApplication::activeWindow(), caption.isEmpty() ? title() : caption, start, mode);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.chosenDirectory();

@@ -184,10 +184,11 @@ void TestBackupCommands::restoreIntoANewFolderSwitchesLocation()
 
     const QStringList shown = f.dialogs.texts().mid(before);
     QCOMPARE(shown.size(), 6);
-    QCOMPARE(shown.at(3), QString("directory: /"));
+    QCOMPARE(shown.at(3), "directory: " + QDir::homePath());
     QCOMPARE(shown.at(4), "confirmation: The directory " + target + " does not exist.\nDo you want to create it?");
     QCOMPARE(shown.at(5), QString("information: Restore Successful"));
     QCOMPARE(f.dialogs.prompts().at(before + 3).mode, DirectoryMode::AllowNew);
+    QCOMPARE(f.dialogs.prompts().at(before + 3).file.title, QString("Choose a Folder to Restore the Database Into"));
     QCOMPARE(f.data->state().databaseDir, target);
     QCOMPARE(f.db().directory(), target);
     QCOMPARE(f.settings.readDirectory(), target);

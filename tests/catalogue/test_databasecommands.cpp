@@ -89,7 +89,7 @@ void TestDatabaseCommands::cancelledChangesNothing()
 
     QStringList prompts{command == "Compact Database" ? kCompactQuestion : kLocationQuestion.arg(f.dir.path())};
     if (confirm)
-        prompts << "directory: /";
+        prompts << "directory: " + QDir::homePath();
     if (damaged)
         prompts << "error: " + DamagedDatabaseMessage(QDir(other.path()).filePath(kDatabaseFileName),
                                                       {"table CTrans is missing"});
@@ -124,7 +124,7 @@ void TestDatabaseCommands::locationSwitchesDatabase()
     form.action("Database Location...")->trigger();
 
     QCOMPARE(f.dialogs.texts(),
-             QStringList({kLocationQuestion.arg(f.dir.path()), "directory: /",
+             QStringList({kLocationQuestion.arg(f.dir.path()), "directory: " + QDir::homePath(),
                           "error: Invalid Directory - Quillmark Database not found in " + noDatabase.path(),
                           "directory: " + noDatabase.path()}));
     QCOMPARE(f.db().directory(), other.path());

@@ -22,7 +22,7 @@ public:
         std::fflush(stdout);
         return qm::MessageAnswer::Ok;
     }
-    QString chooseDirectory(const QString &, qm::DirectoryMode) override { return {}; }
+    QString chooseDirectory(const QString &, const QString &, qm::DirectoryMode) override { return {}; }
     QString openFile(const qm::FileDialogRequest &) override { return {}; }
     QString saveFile(const qm::FileDialogRequest &) override { return {}; }
     bool printDialog(QPrinter &) override { return false; }

@@ -126,8 +126,10 @@ void TestLocation::locate()
     QCOMPARE(dialogs.texts(), expand(prompts));
     QVERIFY(dialogs.allAnswersUsed());
     for (const auto &p : dialogs.prompts())
-        if (p.kind == "directory")
+        if (p.kind == "directory") {
             QCOMPARE(p.mode, DirectoryMode::ExistingOnly);
+            QCOMPARE(p.file.title, QString("Locate the Quillmark Database Folder"));
+        }
 }
 
 void TestLocation::firstRunRefusesFolderWithDatabaseThenMoves()
@@ -138,15 +140,16 @@ void TestLocation::firstRunRefusesFolderWithDatabaseThenMoves()
     test::ScriptedDialogs dialogs;
     dialogs.queueDirectory(m_good->path());
     dialogs.queueDirectory(m_empty);
+    // No start given: the chooser opens at the home folder, not at "/".
     DatabaseLocator locator(dialogs, settings, m_delivered);
-    locator.setStartDirectory("/");
 
     QCOMPARE(locator.LocateDatabase(), m_empty);
     QCOMPARE(dialogs.texts(),
              expand(QStringList{"information: First Time User - Please Select Location for Quillmark Database",
-                                "directory: /", "error: Invalid Directory - Already contains a Quillmark Database",
-                                "directory: $GOOD"}));
+                                "directory: " + QDir::homePath(),
+                                "error: Invalid Directory - Already contains a Quillmark Database", "directory: $GOOD"}));
     QCOMPARE(dialogs.prompts().at(1).mode, DirectoryMode::AllowNew);
+    QCOMPARE(dialogs.prompts().at(1).file.title, QString("Choose a Folder for the Quillmark Database"));
     QVERIFY(DatabaseLocator::HoldsDatabase(m_empty));
     QVERIFY(QDir(m_delivered).isEmpty());
     QCOMPARE(settings.readDirectory(), m_empty);

@@ -33,9 +33,11 @@ MessageAnswer ScriptedDialogs::message(MessageKind kind, const QString &text, Me
     return MessageAnswer::Cancel;
 }
 
-QString ScriptedDialogs::chooseDirectory(const QString &start, DirectoryMode mode)
+QString ScriptedDialogs::chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode)
 {
-    m_prompts.append({QStringLiteral("directory"), start, MessageButtons::Ok, mode, {}});
+    FileDialogRequest titled;
+    titled.title = caption;
+    m_prompts.append({QStringLiteral("directory"), start, MessageButtons::Ok, mode, titled});
     if (m_directories.isEmpty()) {
         m_unexpected = QStringLiteral("no folder queued for the chooser");
         return {};

@@ -23,11 +23,11 @@ public:
         QString text; // message text, the chooser's start folder, or a file dialog's title
         MessageButtons buttons = MessageButtons::Ok;
         DirectoryMode mode = DirectoryMode::ExistingOnly;
-        FileDialogRequest file; // open and save dialogs only
+        FileDialogRequest file; // open and save dialogs; the chooser's caption as its title
     };
 
     MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons) override;
-    QString chooseDirectory(const QString &start, DirectoryMode mode) override;
+    QString chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
     bool printDialog(QPrinter &printer) override;
