@@ -20,11 +20,14 @@ QString vafSum()
 
 } // namespace
 
-QList<WalkNode> SummaryWalkOf(const CountTree &tree)
+QList<WalkNode> SummaryWalkOf(const CountTree &tree, const CountNode *start)
 {
     QList<WalkNode> walk;
-    walk.reserve(tree.size());
+    if (!start)
+        walk.reserve(tree.size());
     tree.Walk([&walk](const CountNode &node, int depth) {
+        if (node.info.uncommitted)
+            return false;
         WalkNode w;
         w.type = node.info.type;
         w.changeType = node.info.type2;
@@ -34,7 +37,7 @@ QList<WalkNode> SummaryWalkOf(const CountTree &tree)
         w.hasChildren = !node.children.empty();
         walk.append(std::move(w));
         return true;
-    });
+    }, start);
     return walk;
 }
 

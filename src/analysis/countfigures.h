@@ -13,9 +13,12 @@ namespace qm {
 
 class CountTree;
 class Database;
+struct CountNode;
 
-// The nodes of a tree as the summary walks them.
-QList<WalkNode> SummaryWalkOf(const CountTree &tree);
+// The nodes of a tree as the summary walks them, or of start's subtree.
+// Placeholders of rows still being inserted are not items yet and are left
+// out.
+QList<WalkNode> SummaryWalkOf(const CountTree &tree, const CountNode *start = nullptr);
 
 // (sum of the fourteen) / 100 + 0.65 of the working count, and its
 // `Old_VAF`; 0 when the count is not in the working table.

@@ -51,46 +51,7 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-void appendSubtree(QList<WalkNode> &nodes, const QTreeWidgetItem *root, int depth)
-{
-    TDBTreeView::WalkSubtree(const_cast<QTreeWidgetItem *>(root), depth, [&nodes](QTreeWidgetItem *item, int d) {
-        const TTreeNode *node = TDBTreeView::NodeOf(item);
-        if (!node || node->info.uncommitted)
-            return false;
-        WalkNode w;
-        w.type = node->info.type;
-        w.changeType = node->info.type2;
-        w.value = node->info.value;
-        w.description = node->info.name;
-        w.depth = d;
-        w.hasChildren = item->childCount() > 0;
-        nodes.append(std::move(w));
-        return true;
-    });
-}
-
-int depthOf(const QTreeWidgetItem *item)
-{
-    int depth = 0;
-    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-        ++depth;
-    return depth;
-}
-
 } // namespace
-
-QList<WalkNode> SummaryWalkNodes(const TDBTreeView &tree, const QTreeWidgetItem *start)
-{
-    QList<WalkNode> nodes;
-    if (start) {
-        appendSubtree(nodes, start, depthOf(start));
-        return nodes;
-    }
-    nodes.reserve(tree.IndexedKeyCount());
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        appendSubtree(nodes, tree.topLevelItem(i), 0);
-    return nodes;
-}
 
 TCountSummary::TCountSummary(Database &db, AppState &state, DialogService &messages, QObject *parent)
     : QObject(parent), m_db(db), m_state(state), m_messages(messages)
@@ -135,11 +96,11 @@ void TCountSummary::ReadOwnerCount()
 }
 
 bool TCountSummary::WalkTree(SummaryTable &table, const TDBTreeView *tree, const QString &category,
-                             const QTreeWidgetItem *start)
+                             const CountNode *start)
 {
     if (!tree)
         return true;
-    switch (table.Walk(SummaryWalkNodes(*tree, start), category)) {
+    switch (table.Walk(SummaryWalkOf(tree->countTree(), start), category)) {
     case SummaryTable::WalkResult::Complete:
         return true;
     case SummaryTable::WalkResult::Overflow:
@@ -204,7 +165,7 @@ void TCountSummary::RefreshSummaryIfStale()
         RefreshSummary();
 }
 
-void TCountSummary::RefreshTransTotals(const QTreeWidgetItem *node)
+void TCountSummary::RefreshTransTotals(const CountNode *node)
 {
     if (!node || !m_transTree)
         return;

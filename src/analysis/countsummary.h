@@ -9,7 +9,6 @@
 
 class QGroupBox;
 class QLineEdit;
-class QTreeWidgetItem;
 
 namespace qm {
 
@@ -17,12 +16,8 @@ class Database;
 class DialogService;
 class TDBTreeView;
 class TSummaryListView;
-class TTreeNode;
+struct CountNode;
 struct AppState;
-
-// The nodes of a tree in pre-order, or of one node's subtree. Placeholders
-// of rows still being inserted are not items yet and are left out.
-QList<WalkNode> SummaryWalkNodes(const TDBTreeView &tree, const QTreeWidgetItem *start = nullptr);
 
 // Where the count summary writes its figures on the count page.
 struct SummaryDisplays
@@ -41,8 +36,8 @@ struct SummaryDisplays
     QPointer<QLineEdit> ownerDescription;   // "Description:"
 };
 
-// The summary of the open count, computed by walking the editor's two trees
-// in the current mode, with the count totals and the two adjustment factors
+// The summary of the open count, computed by walking the count trees the
+// editor's two views show, in the current mode, with the count totals and the two adjustment factors
 // it reads from the working count row.
 class TCountSummary : public QObject
 {
@@ -65,7 +60,7 @@ public:
     void RefreshSummary();
     void RefreshSummaryIfStale();
     // The summary of one transaction subtree, into the group totals list.
-    void RefreshTransTotals(const QTreeWidgetItem *node);
+    void RefreshTransTotals(const CountNode *node);
 
     const CountTotalFigures &totals() const { return m_totals; }
     // Empties both lists, as when the editor closes.
@@ -91,7 +86,7 @@ private:
     void ReadOwnerCount();
     // False when the mode's table overflowed in a way that abandons it.
     bool WalkTree(SummaryTable &table, const TDBTreeView *tree, const QString &category,
-                  const QTreeWidgetItem *start);
+                  const CountNode *start);
     void WriteTotals(const CountTotalFigures &totals, const ChangeSums &sums);
 
     Database &m_db;

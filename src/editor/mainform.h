@@ -18,7 +18,6 @@
 class QEventLoop;
 class QLabel;
 class QTabWidget;
-class QTreeWidgetItem;
 
 namespace qm {
 
@@ -37,6 +36,7 @@ class TFilesPage;
 class TFindForm;
 class TFormFilter;
 class TTransPage;
+class TTreeNode;
 class WorkingCopy;
 struct AppState;
 
@@ -75,7 +75,7 @@ public:
     void RefreshTitle();
     void RefreshSummary();
     void RefreshSummaryIfStale();
-    void RefreshTransTotals(const QTreeWidgetItem *node);
+    void RefreshTransTotals(const TTreeNode *node);
     void RefreshTransTotalsIfShown();
     void ApplyReadOnlyState();
     // Rebuilds both trees and the summary now (after a filter change).

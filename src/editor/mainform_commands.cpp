@@ -168,16 +168,16 @@ void TMainForm::RefreshSummaryIfStale()
     m_summary->RefreshSummary();
 }
 
-void TMainForm::RefreshTransTotals(const QTreeWidgetItem *node)
+void TMainForm::RefreshTransTotals(const TTreeNode *node)
 {
-    m_summary->RefreshTransTotals(node);
+    m_summary->RefreshTransTotals(node ? node->modelNode() : nullptr);
 }
 
 void TMainForm::RefreshTransTotalsIfShown()
 {
     if (activePage() != TransactionsPage || !m_transPage->TotalsTabActive())
         return;
-    if (QTreeWidgetItem *node = m_transPage->tree()->SelectedNode())
+    if (const TTreeNode *node = m_transPage->tree()->SelectedNode())
         RefreshTransTotals(node);
 }
 

@@ -4,65 +4,64 @@
 #include "counting/rules.h"
 #include "store/query.h"
 
+#include <algorithm>
+
 namespace qm {
 
 struct CountTree::Ops
 {
     using Node = CountNode;
     CountTree &tree;
+    const std::function<void()> &onProgress;
+    qsizetype sizeHint;
 
-    CountNode *make(const TNodeInfo &info)
-    {
-        auto node = std::make_unique<CountNode>();
-        node->info = info;
-        tree.m_nodes.push_back(std::move(node));
-        return tree.m_nodes.back().get();
-    }
+    CountNode *make(const TNodeInfo &info) { return tree.Create(info); }
     void attach(CountNode *node, CountNode *parent)
     {
         node->parent = parent;
-        (parent ? parent->children : tree.m_topLevel).push_back(node);
+        node->attached = true;
+        tree.listOf(parent).push_back(node);
     }
-    bool index(CountNode *node, qint64 key)
-    {
-        if (key == 0)
-            return true;
-        CountNode *&slot = tree.m_index[key];
-        if (slot)
-            return slot == node;
-        slot = node;
-        return true;
-    }
+    bool index(CountNode *node, qint64 key) { return tree.Index(node, key); }
     CountNode *find(qint64 key) { return tree.m_index.value(key); }
-    // Only the node made last is ever discarded.
-    void discard(CountNode *) { tree.m_nodes.pop_back(); }
+    void discard(CountNode *node) { tree.Destroy(node); }
     TNodeInfo &info(CountNode *node) { return node->info; }
     CountNode *parentOf(CountNode *node) { return node->parent; }
-    void opened(CountNode *) {}
-    void progress() {}
-    void reserve(qsizetype parentRows) { tree.m_index.reserve(parentRows); }
+    void opened(CountNode *node) { node->isBranch = true; }
+    void progress()
+    {
+        if (onProgress)
+            onProgress();
+    }
+    void reserve(qsizetype parentRows) { tree.m_index.reserve(std::max(parentRows, sizeHint)); }
 };
 
-void CountTree::Load(Database &db, const TreeConfig &config, const StoreQuery *parents, const StoreQuery &items)
+void CountTree::Load(Database &db, const TreeConfig &config, const StoreQuery *parents, const StoreQuery &items,
+                     const std::function<void()> &progress, qsizetype sizeHint)
 {
     m_config = config;
-    m_nodes.clear();
-    m_topLevel.clear();
-    m_index.clear();
+    Clear();
     try {
-        Ops ops{*this};
+        Ops ops{*this, progress, sizeHint};
         TreeBuilder<Ops> builder(ops, m_config);
         builder.build(db, parents, items, QStringLiteral("CountTree"));
     } catch (...) {
-        m_topLevel.clear();
-        m_index.clear();
-        m_nodes.clear();
+        Clear();
         throw;
     }
     const auto textOf = [this](const CountNode *node) { return Text(*node); };
     SortSiblings(m_topLevel, textOf);
-    for (const auto &node : m_nodes)
-        SortSiblings(node->children, textOf);
+    for (CountNode &node : m_pool)
+        SortSiblings(node.children, textOf);
+}
+
+void CountTree::Clear()
+{
+    m_topLevel.clear();
+    m_index.clear();
+    m_free.clear();
+    m_pool.clear();
+    m_live = 0;
 }
 
 CountNode *CountTree::FindNode(const QString &key) const
@@ -71,11 +70,15 @@ CountNode *CountTree::FindNode(const QString &key) const
     return k == 0 ? nullptr : m_index.value(k);
 }
 
-void CountTree::Walk(const std::function<bool(const CountNode &, int)> &visit) const
+void CountTree::Walk(const std::function<bool(const CountNode &, int)> &visit, const CountNode *start) const
 {
     std::vector<std::pair<const CountNode *, int>> pending;
-    for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it)
-        pending.emplace_back(*it, 0);
+    if (start) {
+        pending.emplace_back(start, Depth(*start));
+    } else {
+        for (auto it = m_topLevel.rbegin(); it != m_topLevel.rend(); ++it)
+            pending.emplace_back(*it, 0);
+    }
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
@@ -84,6 +87,95 @@ void CountTree::Walk(const std::function<bool(const CountNode &, int)> &visit) c
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
             pending.emplace_back(*it, depth + 1);
     }
+}
+
+int CountTree::Depth(const CountNode &node)
+{
+    int depth = 0;
+    for (const CountNode *p = node.parent; p; p = p->parent)
+        ++depth;
+    return depth;
+}
+
+CountNode *CountTree::Create(const TNodeInfo &info)
+{
+    CountNode *node;
+    if (!m_free.empty()) {
+        node = m_free.back();
+        m_free.pop_back();
+    } else {
+        node = &m_pool.emplace_back();
+    }
+    node->info = info;
+    ++m_live;
+    return node;
+}
+
+bool CountTree::Index(CountNode *node, qint64 key)
+{
+    if (key == 0)
+        return true;
+    CountNode *&slot = m_index[key];
+    if (slot)
+        return slot == node;
+    slot = node;
+    return true;
+}
+
+bool CountTree::Index(CountNode *node)
+{
+    return Index(node, TreeKeyValue(node->info.key));
+}
+
+void CountTree::Unindex(CountNode *node)
+{
+    const auto it = m_index.constFind(TreeKeyValue(node->info.key));
+    if (it != m_index.constEnd() && *it == node)
+        m_index.erase(it);
+}
+
+void CountTree::detach(CountNode *node)
+{
+    if (!node->attached)
+        return;
+    std::vector<CountNode *> &list = listOf(node->parent);
+    // Mostly the last or first of its list: the search starts at the end.
+    const auto it = std::find(list.rbegin(), list.rend(), node);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
+    node->attached = false;
+    node->parent = nullptr;
+}
+
+void CountTree::SetChildren(CountNode *parent, std::vector<CountNode *> children)
+{
+    std::vector<CountNode *> &list = listOf(parent);
+    for (CountNode *old : list)
+        old->attached = false;
+    // Still attached now means: in another list.
+    for (CountNode *node : children) {
+        if (node->attached)
+            detach(node);
+        node->parent = parent;
+        node->attached = true;
+    }
+    for (CountNode *old : list)
+        if (!old->attached)
+            old->parent = nullptr;
+    list = std::move(children);
+}
+
+void CountTree::Destroy(CountNode *node)
+{
+    detach(node);
+    Unindex(node);
+    for (CountNode *child : node->children) {
+        child->parent = nullptr;
+        child->attached = false;
+    }
+    *node = CountNode();
+    m_free.push_back(node);
+    --m_live;
 }
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <QHash>
 
+#include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace qm {
@@ -22,6 +22,12 @@ struct CountNode
     TNodeInfo info;
     CountNode *parent = nullptr;
     std::vector<CountNode *> children;
+    // In a list of the tree: the top level (parent null) or parent's children.
+    bool attached = false;
+    // A group row, or an owner that items were put under: shown open.
+    bool isBranch = false;
+    // The item a view shows the node with; the view's to set and to clear.
+    void *viewItem = nullptr;
 };
 
 class CountTree
@@ -33,24 +39,58 @@ public:
 
     // Builds anew from the sources; parents may be null (a flat list).
     // Siblings are ordered by their texts. On failure the tree is empty.
-    void Load(Database &db, const TreeConfig &config, const StoreQuery *parents, const StoreQuery &items);
+    // progress is called once a node and once at the end; sizeHint, the
+    // size the tree is expected to reach, spares the index its rehashing.
+    void Load(Database &db, const TreeConfig &config, const StoreQuery *parents, const StoreQuery &items,
+              const std::function<void()> &progress = {}, qsizetype sizeHint = 0);
+    // Every node goes; the configuration stays.
+    void Clear();
 
     const TreeConfig &config() const { return m_config; }
+    TreeConfig &config() { return m_config; }
     const std::vector<CountNode *> &topLevel() const { return m_topLevel; }
-    qsizetype size() const { return qsizetype(m_nodes.size()); }
+    // Nodes alive, in the tree or not.
+    qsizetype size() const { return m_live; }
+    qsizetype indexedCount() const { return m_index.size(); }
     CountNode *FindNode(const QString &key) const;
+    CountNode *Find(qint64 key) const { return m_index.value(key); }
     QString Text(const CountNode &node) const { return NodeText(node.info, m_config.valShow, m_config.units); }
 
-    // Pre-order, children in their order, depth 0 at the top level. Where
-    // visit returns false the node's subtree is left out. Iterative: a
-    // hierarchy from damaged data may be deeper than the call stack.
-    void Walk(const std::function<bool(const CountNode &node, int depth)> &visit) const;
+    // Pre-order, children in their order, depth 0 at the top level (or at
+    // start's depth, over start's subtree only). Where visit returns false
+    // the node's subtree is left out. Iterative: a hierarchy from damaged
+    // data may be deeper than the call stack.
+    void Walk(const std::function<bool(const CountNode &node, int depth)> &visit,
+              const CountNode *start = nullptr) const;
+    static int Depth(const CountNode &node);
+
+    // --- Single changes, for a view that follows the records one at a time.
+    // A node not in any list and not indexed.
+    CountNode *Create(const TNodeInfo &info);
+    // Under its key; key 0 stands for no key. The first node entered for a
+    // key keeps it: false when another node holds the key.
+    bool Index(CountNode *node, qint64 key);
+    bool Index(CountNode *node);
+    void Unindex(CountNode *node);
+    // parent's children (the top level for null) become children, in that
+    // order: each leaves the list it was in, and a former child not among
+    // them is left out of every list.
+    void SetChildren(CountNode *parent, std::vector<CountNode *> children);
+    // The node leaves its list and the index and is freed; its children are
+    // left out of every list, for the caller to destroy or place again.
+    void Destroy(CountNode *node);
 
 private:
     struct Ops;
+    std::vector<CountNode *> &listOf(CountNode *parent) { return parent ? parent->children : m_topLevel; }
+    void detach(CountNode *node);
 
     TreeConfig m_config;
-    std::vector<std::unique_ptr<CountNode>> m_nodes;
+    // Nodes live in blocks rather than one allocation each; a freed node is
+    // reused by the next Create.
+    std::deque<CountNode> m_pool;
+    std::vector<CountNode *> m_free;
+    qsizetype m_live = 0;
     std::vector<CountNode *> m_topLevel;
     QHash<qint64, CountNode *> m_index;
 };

@@ -14,8 +14,14 @@ namespace qm {
 // --- TTreeNode ---
 
 TTreeNode::TTreeNode(TDBTreeView *view, const TNodeInfo &nodeInfo)
-    : QTreeWidgetItem(NodeType), info(nodeInfo), m_view(view)
+    : TTreeNode(view, view->m_tree.Create(nodeInfo))
 {
+}
+
+TTreeNode::TTreeNode(TDBTreeView *view, CountNode *node)
+    : QTreeWidgetItem(NodeType), info(node->info), m_view(view), m_node(node)
+{
+    node->viewItem = this;
 }
 
 TTreeNode::~TTreeNode()
@@ -64,7 +70,7 @@ bool TTreeNode::operator<(const QTreeWidgetItem &other) const
 
 // --- TDBTreeView: set-up ---
 
-TDBTreeView::TDBTreeView(QWidget *parent) : QTreeWidget(parent)
+TDBTreeView::TDBTreeView(QWidget *parent) : QTreeWidget(parent), m_config(m_tree.config())
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -82,6 +88,7 @@ TDBTreeView::~TDBTreeView()
     ChangeLock lock(*this);
     m_clearing = true;
     clear();
+    m_tree.Clear();
 }
 
 void TDBTreeView::setUDataSource(UpdateSource *source)
@@ -136,7 +143,7 @@ TTreeNode *TDBTreeView::NodeOf(QTreeWidgetItem *item)
     return item && item->type() == TTreeNode::NodeType ? static_cast<TTreeNode *>(item) : nullptr;
 }
 
-// --- Key index ---
+// --- Tree and items ---
 
 qint64 TDBTreeView::keyValue(const QString &key)
 {
@@ -150,36 +157,21 @@ bool TDBTreeView::isTopLevelKey(const QString &key)
 
 void TDBTreeView::indexNode(TTreeNode *node)
 {
-    indexNode(node, keyValue(node->info.key));
-}
-
-bool TDBTreeView::indexNode(TTreeNode *node, qint64 key)
-{
-    // The first node entered for a key keeps it, and key 0 stands for no key.
-    if (key == 0)
-        return true;
-    TTreeNode *&slot = m_index[key];
-    if (slot)
-        return slot == node;
-    slot = node;
-    return true;
+    m_tree.Index(node->m_node);
 }
 
 void TDBTreeView::unindexNode(TTreeNode *node)
 {
-    const qint64 k = keyValue(node->info.key);
-    const auto it = m_index.constFind(k);
-    if (it != m_index.constEnd() && *it == node)
-        m_index.erase(it);
+    m_tree.Unindex(node->m_node);
 }
 
 void TDBTreeView::forgetNode(TTreeNode *node)
 {
-    // A clear of the whole tree empties the index once; looking every node
-    // up on the way would touch the whole index again, at random.
+    // A clear of the whole tree empties it once; taking every node out on
+    // the way would touch the whole index again, at random.
     if (m_clearing)
         return;
-    unindexNode(node);
+    m_tree.Destroy(node->m_node);
     if (m_bold == node)
         m_bold = nullptr;
     if (m_placeholder == node)
@@ -188,12 +180,10 @@ void TDBTreeView::forgetNode(TTreeNode *node)
 
 TTreeNode *TDBTreeView::FindNodeById(const QString &key)
 {
-    const qint64 k = keyValue(key);
-    if (k == 0)
+    const CountNode *found = m_tree.FindNode(key);
+    if (!found)
         return nullptr;
-    TTreeNode *node = m_index.value(k);
-    if (!node)
-        return nullptr;
+    auto *node = static_cast<TTreeNode *>(found->viewItem);
     // A node a caller has taken out of the view (and not put back) must not
     // be handed out as if it were shown.
     if (!m_building && node->treeWidget() != this) {
@@ -203,13 +193,40 @@ TTreeNode *TDBTreeView::FindNodeById(const QString &key)
     return node;
 }
 
+void TDBTreeView::syncChildren(QTreeWidgetItem *parent)
+{
+    if (!parent)
+        parent = invisibleRootItem();
+    std::vector<CountNode *> children;
+    children.reserve(size_t(parent->childCount()));
+    for (int c = 0; c < parent->childCount(); ++c)
+        if (TTreeNode *child = NodeOf(parent->child(c)))
+            children.push_back(child->m_node);
+    const TTreeNode *node = NodeOf(parent);
+    m_tree.SetChildren(node ? node->m_node : nullptr, std::move(children));
+}
+
+void TDBTreeView::syncSubtree(QTreeWidgetItem *root)
+{
+    WalkSubtree(root ? root : invisibleRootItem(), 0, [this](QTreeWidgetItem *item, int) {
+        if (item->childCount() > 0 || item == invisibleRootItem())
+            syncChildren(item);
+        return true;
+    });
+}
+
 // --- Nodes ---
 
 TTreeNode *TDBTreeView::createNode(const TNodeInfo &info)
 {
-    auto *node = new TTreeNode(this, info);
-    chooseImage(node);
-    return node;
+    return createItem(m_tree.Create(info));
+}
+
+TTreeNode *TDBTreeView::createItem(CountNode *node)
+{
+    auto *item = new TTreeNode(this, node);
+    chooseImage(item);
+    return item;
 }
 
 QString TDBTreeView::NodeText(const TNodeInfo &info) const
@@ -282,9 +299,9 @@ void TDBTreeView::ClearTree()
     ChangeLock lock(*this);
     m_bold = nullptr;
     m_placeholder = nullptr;
-    m_index.clear();
     m_clearing = true;
     clear();
+    m_tree.Clear();
     m_clearing = false;
 }
 

@@ -7,7 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
-#include "model/nodeinfo.h"
+#include "model/counttree.h"
 
 #include <functional>
 #include <memory>
@@ -23,19 +23,24 @@ class TableCursor;
 class TDBTreeView;
 class UpdateSource;
 
-// A node of a TDBTreeView. It owns its record; deleting it (or an ancestor)
-// takes it out of the view's key index.
+// An item of a TDBTreeView: it shows one node of the view's count tree.
+// Deleting it (or an ancestor) takes the node out of the tree.
 class TTreeNode : public QTreeWidgetItem
 {
 public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 31;
 
+    // A new node of view's tree, not yet in it.
     TTreeNode(TDBTreeView *view, const TNodeInfo &info);
+    // Shows a node of view's tree.
+    TTreeNode(TDBTreeView *view, CountNode *node);
     ~TTreeNode() override;
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
 
-    TNodeInfo info;
+    // The node's record, held by the tree.
+    TNodeInfo &info;
+    CountNode *modelNode() const { return m_node; }
 
     TTreeNode *parentNode() const;
     TTreeNode *childNode(int i) const;
@@ -55,6 +60,7 @@ public:
 private:
     friend class TDBTreeView;
     TDBTreeView *m_view;
+    CountNode *m_node;
     int m_image = -1;
     bool m_cut = false;
     bool m_ownText = false;
@@ -69,10 +75,12 @@ using TGetImageEvent = std::function<int(const TNodeInfo &info)>;
 // A node of the view was dragged onto the node with this key.
 using TDropNodeEvent = std::function<void(const QString &targetKey)>;
 
-// A tree of records built from a parent source and an item source, labelled
-// with names and values, optionally rippling each value into its ancestors,
-// and afterwards kept in step with single-record changes of the table the
-// user edits. It knows the records only by the field names it is given.
+// Shows a count tree (model/counttree.h) built from a parent source and an
+// item source, labelled with names and values, optionally rippling each
+// value into its ancestors, and afterwards keeps tree and items in step with
+// single-record changes of the table the user edits. It knows the records
+// only by the field names it is given. Readers of the figures read the tree,
+// never the items.
 class TDBTreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -153,7 +161,9 @@ public:
     // The node now shown in bold, and the placeholder of a row being inserted.
     TTreeNode *BoldNode() const { return m_bold; }
     TTreeNode *UncommittedNode() const { return m_placeholder; }
-    int IndexedKeyCount() const { return int(m_index.size()); }
+    int IndexedKeyCount() const { return int(m_tree.indexedCount()); }
+    // What the view shows, in the order it shows it.
+    const CountTree &countTree() const { return m_tree; }
 
     // --- Building ---
     void LoadTree();
@@ -238,11 +248,15 @@ private:
 
     // Node and index bookkeeping (dbtreeview.cpp).
     TTreeNode *createNode(const TNodeInfo &info);
+    TTreeNode *createItem(CountNode *node);
     void indexNode(TTreeNode *node);
-    // False when another node already holds the key.
-    bool indexNode(TTreeNode *node, qint64 key);
     void unindexNode(TTreeNode *node);
     void forgetNode(TTreeNode *node);
+    // The tree takes the order the items now have under parent (the top
+    // level for null or the invisible root), or under every item of
+    // root's subtree.
+    void syncChildren(QTreeWidgetItem *parent);
+    void syncSubtree(QTreeWidgetItem *root);
     void updateNodeText(TTreeNode *node);
     void chooseImage(TTreeNode *node);
     void applyIcon(TTreeNode *node);
@@ -285,7 +299,9 @@ private:
     std::unique_ptr<UpdateSource> m_ownedUSource;
     DialogService *m_dialogs = nullptr;
 
-    TreeConfig m_config;
+    // What the view shows, and how: the tree's own configuration.
+    CountTree m_tree;
+    TreeConfig &m_config;
     QString m_groupType = QStringLiteral("G");
     TSortType m_sortType = TSortType::None;
     bool m_notifyOn = false;
@@ -302,7 +318,6 @@ private:
     QList<QIcon> m_images;
     QColor m_fontColour;
 
-    QHash<qint64, TTreeNode *> m_index;
     TTreeNode *m_bold = nullptr;
     TTreeNode *m_placeholder = nullptr;
 

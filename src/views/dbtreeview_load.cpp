@@ -1,5 +1,5 @@
-// Building a TDBTreeView from its parent and item sources, through the
-// model's tree builder with widget items for nodes.
+// Building a TDBTreeView: its count tree from the parent and item sources,
+// then an item for each node.
 
 #include "views/dbtreeview.h"
 #include "views/dbtreeview_p.h"
@@ -7,6 +7,8 @@
 #include "model/treebuilder.h"
 #include "store/database.h"
 #include "views/updatesource.h"
+
+#include <vector>
 
 namespace qm {
 
@@ -38,35 +40,6 @@ void sortDetached(QList<QTreeWidgetItem *> &items)
 
 } // namespace
 
-// The builder's nodes are the view's items, kept out of the view until
-// the whole tree is made.
-struct TDBTreeView::BuildOps
-{
-    using Node = TTreeNode;
-    TDBTreeView &view;
-    LoadContext &ctx;
-    qsizetype previousSize;
-
-    TTreeNode *make(const TNodeInfo &info) { return view.createNode(info); }
-    void attach(TTreeNode *node, TTreeNode *parent)
-    {
-        if (parent)
-            parent->addChild(node);
-        else
-            ctx.topLevel.append(node);
-    }
-    bool index(TTreeNode *node, qint64 key) { return view.indexNode(node, key); }
-    TTreeNode *find(qint64 key) { return view.m_index.value(key); }
-    void discard(TTreeNode *node) { delete node; }
-    TNodeInfo &info(TTreeNode *node) { return node->info; }
-    TTreeNode *parentOf(TTreeNode *node) { return node->parentNode(); }
-    void opened(TTreeNode *node) { ctx.branches.push_back(node); }
-    void progress() { view.advanceNotify(); }
-    // A rebuild is sized by the tree it replaces, so that the index is not
-    // rehashed as it grows.
-    void reserve(qsizetype parentRows) { view.m_index.reserve(std::max(parentRows, previousSize)); }
-};
-
 qint64 TDBTreeView::itemValue(const SourceRow &row) const
 {
     return TreeItemValue(m_config, row);
@@ -91,24 +64,41 @@ void TDBTreeView::LoadTree()
     if (!m_iSource || !m_db || !m_db->isOpen())
         return;
 
-    const qsizetype previousSize = m_index.size();
-    m_index.clear();
+    const qsizetype previousSize = m_tree.indexedCount();
     m_notifyCounter = 0;
     UpdateLock updates(*this);
     ChangeLock changes(*this);
     ClearTree();
 
+    // A rebuild is sized by the tree it replaces, so that the index is not
+    // rehashed as it grows.
+    m_tree.Load(*m_db, m_config, m_pSource, *m_iSource, [this] { advanceNotify(); }, previousSize);
+
+    // The items, made outside the view and put in at once, each level in
+    // the tree's order.
     LoadContext ctx;
     m_building = true;
-    try {
-        BuildOps ops{*this, ctx, previousSize};
-        TreeBuilder<BuildOps> builder(ops, m_config);
-        builder.build(*m_db, m_pSource, *m_iSource, QStringLiteral("TDBTreeView"));
-    } catch (...) {
-        m_building = false;
-        qDeleteAll(ctx.topLevel);
-        m_index.clear();
-        throw;
+    std::vector<std::pair<const CountNode *, TTreeNode *>> pending;
+    for (CountNode *node : m_tree.topLevel()) {
+        TTreeNode *item = createItem(node);
+        ctx.topLevel.append(item);
+        pending.emplace_back(node, item);
+    }
+    while (!pending.empty()) {
+        const auto [node, item] = pending.back();
+        pending.pop_back();
+        if (node->isBranch)
+            ctx.branches.push_back(item);
+        if (node->children.empty())
+            continue;
+        QList<QTreeWidgetItem *> children;
+        children.reserve(qsizetype(node->children.size()));
+        for (CountNode *child : node->children) {
+            TTreeNode *childItem = createItem(child);
+            children.append(childItem);
+            pending.emplace_back(child, childItem);
+        }
+        item->addChildren(children);
     }
     m_building = false;
     finishBuild(ctx);
@@ -116,7 +106,6 @@ void TDBTreeView::LoadTree()
 
 void TDBTreeView::finishBuild(LoadContext &ctx)
 {
-    sortDetached(ctx.topLevel);
     addTopLevelItems(ctx.topLevel);
     openBranches(ctx.branches);
     // Laid out now, as callers may ask where rows are right after a build.
@@ -143,14 +132,13 @@ void TDBTreeView::AddSubtree(TTreeNode *root)
     root->addChildren(children);
     // One insertion for the whole subtree, whatever its size.
     placeNewNode(root);
-    QList<QTreeWidgetItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem *item = pending.takeLast();
+    WalkSubtree(root, 0, [this](QTreeWidgetItem *item, int) {
         if (TTreeNode *node = NodeOf(item))
             indexNode(node);
-        for (int c = 0; c < item->childCount(); ++c)
-            pending.append(item->child(c));
-    }
+        if (item->childCount() > 0)
+            syncChildren(item);
+        return true;
+    });
 }
 
 } // namespace qm

@@ -16,6 +16,7 @@ void TDBTreeView::SortAll()
     // The model's sort keeps expanded nodes expanded; nodes compare through
     // TTreeNode::operator<.
     sortItems(0, Qt::AscendingOrder);
+    syncSubtree(nullptr);
 }
 
 void TDBTreeView::WalkSubtree(QTreeWidgetItem *root, int depth,

@@ -59,8 +59,10 @@ TTreeNode *TDBTreeView::AddUncommittedNode(const QString &key, const QString &pa
     if (parent && !m_config.fieldParentId.isEmpty()) {
         parent->addChild(node);
         parent->setExpanded(true);
+        syncChildren(parent);
     } else {
         addTopLevelItem(node);
+        syncChildren(nullptr);
     }
     indexNode(node);
     m_placeholder = node;
@@ -103,14 +105,16 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
     info.type = row.type;
     if (hierarchical)
         info.parentKey = row.parentKey;
-    if (node == m_placeholder) {
+    const bool committed = node == m_placeholder;
+    if (committed) {
         info.uncommitted = false;
         m_placeholder = nullptr;
     }
 
-    // A group's value is the sum of what it holds, not its row's value.
+    // A group's value is the sum of what it holds, not its row's value; a
+    // group just stored takes its row whole, as a reload would.
     qint64 newValue = info.value;
-    if (!(hierarchical && m_config.ripple && info.type == m_groupType && !typeChanged)) {
+    if (!(hierarchical && m_config.ripple && info.type == m_groupType && !typeChanged && !committed)) {
         info.type2 = row.type2;
         newValue = itemValue(row);
     }
@@ -135,8 +139,10 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
 
 void TDBTreeView::sortChildrenOf(QTreeWidgetItem *parent)
 {
-    if (parent)
-        parent->sortChildren(0, Qt::AscendingOrder);
+    if (!parent)
+        return;
+    parent->sortChildren(0, Qt::AscendingOrder);
+    syncChildren(parent);
 }
 
 void TDBTreeView::SortChildren(TTreeNode *parent)
@@ -171,20 +177,25 @@ TTreeNode *TDBTreeView::AddNodeFromRow(const UpdateSource &source)
 
 namespace {
 
-void insertBefore(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
+// Both return the list the node went into.
+QTreeWidgetItem *insertBefore(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
 {
-    if (QTreeWidgetItem *p = anchor->parent())
+    if (QTreeWidgetItem *p = anchor->parent()) {
         p->insertChild(p->indexOfChild(anchor), node);
-    else
-        tree->insertTopLevelItem(tree->indexOfTopLevelItem(anchor), node);
+        return p;
+    }
+    tree->insertTopLevelItem(tree->indexOfTopLevelItem(anchor), node);
+    return nullptr;
 }
 
-void appendBeside(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
+QTreeWidgetItem *appendBeside(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
 {
-    if (QTreeWidgetItem *p = anchor ? anchor->parent() : nullptr)
+    if (QTreeWidgetItem *p = anchor ? anchor->parent() : nullptr) {
         p->addChild(node);
-    else
-        tree->addTopLevelItem(node);
+        return p;
+    }
+    tree->addTopLevelItem(node);
+    return nullptr;
 }
 
 } // namespace
@@ -198,10 +209,12 @@ void TDBTreeView::placeNewNode(TTreeNode *node)
     if (!m_config.fieldParentId.isEmpty()) {
         TTreeNode *parent = isTopLevelKey(node->info.parentKey) ? nullptr : FindNodeById(node->info.parentKey);
         if (!parent) {
-            if (selected)
-                insertBefore(this, selected, node);
-            else
+            if (selected) {
+                syncChildren(insertBefore(this, selected, node));
+            } else {
                 addTopLevelItem(node);
+                syncChildren(nullptr);
+            }
             return;
         }
         int pos = parent->childCount();
@@ -212,6 +225,7 @@ void TDBTreeView::placeNewNode(TTreeNode *node)
             }
         }
         parent->insertChild(pos, node);
+        syncChildren(parent);
         if (m_config.ripple)
             AddToNodeValue(node->info.value, parent);
         return;
@@ -227,10 +241,7 @@ void TDBTreeView::placeNewNode(TTreeNode *node)
             bestText = t;
         }
     }
-    if (best)
-        insertBefore(this, best, node);
-    else
-        appendBeside(this, selected, node);
+    syncChildren(best ? insertBefore(this, best, node) : appendBeside(this, selected, node));
 }
 
 void TDBTreeView::DeleteSelectedNode()
@@ -317,19 +328,23 @@ void TDBTreeView::MoveNode(TTreeNode *node, TTreeNode *target, bool intoTarget)
         return true;
     });
 
-    if (QTreeWidgetItem *p = node->parent())
-        p->removeChild(node);
+    QTreeWidgetItem *from = node->parent();
+    if (from)
+        from->removeChild(node);
     else
         takeTopLevelItem(indexOfTopLevelItem(node));
 
+    QTreeWidgetItem *into = intoTarget ? target : target->parent();
     if (intoTarget) {
         target->insertChild(0, node);
         target->setExpanded(true);
-    } else if (QTreeWidgetItem *p = target->parent()) {
-        p->insertChild(p->indexOfChild(target) + 1, node);
+    } else if (into) {
+        into->insertChild(into->indexOfChild(target) + 1, node);
     } else {
         insertTopLevelItem(indexOfTopLevelItem(target) + 1, node);
     }
+    syncChildren(from);
+    syncChildren(into);
     for (QTreeWidgetItem *item : expanded)
         item->setExpanded(true);
     if (wasCurrent)

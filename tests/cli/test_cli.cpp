@@ -27,6 +27,7 @@
 #include "store/schema.h"
 #include "store/settingsentry.h"
 #include "store/workingcopy.h"
+#include "views/dbtreeview.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -316,8 +317,8 @@ void TestCli::headlessTreesEqualTheEditorsTrees()
     QList<WalkNode> editorTrans, editorFiles, headlessTrans, headlessFiles;
     InEditor(id, [&] {
         TMainForm &editor = m_fx->editor();
-        editorTrans = SummaryWalkNodes(*editor.transPage()->tree(), nullptr);
-        editorFiles = SummaryWalkNodes(*editor.filesPage()->tree(), nullptr);
+        editorTrans = SummaryWalkOf(editor.transPage()->tree()->countTree());
+        editorFiles = SummaryWalkOf(editor.filesPage()->tree()->countTree());
         // The working tables hold the count the editor just loaded.
         headlessTrans = SummaryWalkOf(TransactionTree(m_fx->db(), id));
         headlessFiles = SummaryWalkOf(FileTree(m_fx->db(), id));

@@ -14,6 +14,7 @@
 #include "editor/transpage.h"
 #include "editor/countpage.h"
 #include "editor/editorundo.h"
+#include "model/counttree.h"
 #include "model/edithistory.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
@@ -115,6 +116,7 @@ private:
     void Act(EditingDriver &d, const QString &action);
     QStringList WorkingRows() { return test::WorkingRows(m_fx->db()); }
     static QStringList Shown(EditingDriver &d);
+    void CheckCountTrees(EditingDriver &d);
     void InPayroll(const std::function<void(EditingDriver &)> &steps) { InPayroll("U", steps); }
     void InPayroll(const QString &status, const std::function<void(EditingDriver &)> &steps);
     void Start(EditingDriver &d);
@@ -651,6 +653,42 @@ QStringList TestClipboard::Shown(EditingDriver &d)
     return shown;
 }
 
+// The count tree each view shows holds its items node for node, in their
+// order, no node more, and what a build from the working tables holds
+// (compared as sets: placing a node orders it by character codes, a build
+// by collation).
+void TestClipboard::CheckCountTrees(EditingDriver &d)
+{
+    const int id = m_fx->state().currentCountId;
+    const std::pair<TDBTreeView *, CountTree> trees[] = {{d.transTree(), TransactionTree(m_fx->db(), id)},
+                                                         {d.filesTree(), FileTree(m_fx->db(), id)}};
+    const auto line = [](const TNodeInfo &i, int depth, bool children) {
+        return QString("%1|%2|%3|%4|%5%6%7|%8|%9")
+            .arg(depth).arg(i.key, i.parentKey, i.name, i.type, i.type2, i.type3).arg(i.value).arg(children);
+    };
+    for (const auto &[view, built] : trees) {
+        QStringList items, model, rebuilt;
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            TDBTreeView::WalkSubtree(view->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
+                items << line(TDBTreeView::NodeOf(item)->info, depth, item->childCount() > 0);
+                return true;
+            });
+        view->countTree().Walk([&](const CountNode &node, int depth) {
+            model << line(node.info, depth, !node.children.empty());
+            return true;
+        });
+        built.Walk([&](const CountNode &node, int depth) {
+            rebuilt << line(node.info, depth, !node.children.empty());
+            return true;
+        });
+        QCOMPARE(model, items);
+        QCOMPARE(view->countTree().size(), qsizetype(items.size()));
+        model.sort();
+        rebuilt.sort();
+        QCOMPARE(model, rebuilt);
+    }
+}
+
 void TestClipboard::Act(EditingDriver &d, const QString &action)
 {
     if (action == "insert transaction") {
@@ -767,7 +805,8 @@ void TestClipboard::undoRedo()
 }
 
 // A long random sequence of actions on random items, undone step by step,
-// gives back the rows the count was opened with.
+// gives back the rows the count was opened with; on the way the count trees
+// follow every step.
 void TestClipboard::randomEditsUndoneCompletely()
 {
     InPayroll([&](EditingDriver &d) {
@@ -829,10 +868,13 @@ void TestClipboard::randomEditsUndoneCompletely()
             }
             QTest::qWait(1);
             d.ShowTransactions();
+            if (i % 20 == 19)
+                CheckCountTrees(d);
         }
         QVERIFY(d.editor.undo().history().count() > 100);
         while (d.editor.commands().action(C::Undo)->isEnabled())
             d.Command(C::Undo);
+        CheckCountTrees(d);
         QCOMPARE(WorkingRows(), opened);
         QCOMPARE(m_fx->state().changeCount, 0);
     });
