@@ -152,7 +152,10 @@ void TMainForm::PageChanged(int index)
     // The chart is not kept up to date while hidden; a refresh redraws it.
     if (index == AnalyserPage && !refresh)
         m_analyserChart->RebuildChart();
-    UpdateCommands();
+    // Not session state: the enabling follows at once, folding in what
+    // was already pending.
+    m_session->requestCommandUpdate();
+    m_session->flushCommandUpdate();
 }
 
 void TMainForm::RefreshSummary()
@@ -185,7 +188,10 @@ void TMainForm::SetSummaryMode(int mode, bool fromButton)
 {
     m_state.summaryMode = int(SummaryModeFrom(mode));
     m_commands->ShowSummaryMode(m_state.summaryMode);
-    UpdateCommands();
+    // Not session state: the enabling follows at once, folding in what
+    // was already pending.
+    m_session->requestCommandUpdate();
+    m_session->flushCommandUpdate();
     const int page = activePage();
     if (page == GeneralPage || page == AnalyserPage) {
         if (fromButton)

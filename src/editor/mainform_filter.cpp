@@ -111,7 +111,10 @@ void TMainForm::ApplyFilter()
     m_statusPanels.value(1)->setText(on ? kFilterOn : QString());
     m_transPage->itemSource().setConditionLine(on ? filter.transFilterText : QString());
     m_filesPage->itemSource().setConditionLine(on ? filter.fileFilterText : QString());
-    UpdateCommands();
+    // Not session state: the enabling follows at once, folding in what
+    // was already pending.
+    m_session->requestCommandUpdate();
+    m_session->flushCommandUpdate();
 }
 
 void TMainForm::ClearFilterForCount()
