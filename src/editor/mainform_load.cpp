@@ -47,6 +47,10 @@ void TMainForm::Opening()
 
     m_summary->MarkVafStale();
     m_summary->Invalidate();
+    // Loading from here on: turning to the count page must not compute a
+    // summary (and read the factors) from the tables before they hold the
+    // count.
+    m_pendingStep = LoadStep::LoadTables;
     m_pages->setCurrentIndex(GeneralPage);
     m_countPage->ShowSummaryTab();
     m_transPage->ShowGeneralTab();
@@ -66,7 +70,7 @@ void TMainForm::Opening()
     m_commands->debugMenu()->menuAction()->setVisible(m_state.debug);
 
     ArmLoadStep(LoadStep::LoadTables, 0);
-    m_session->setChanges(m_state.newCount ? 1 : 0);
+    m_session->setChanges(m_state.unsavedWhenOpened() ? 1 : 0);
 }
 
 void TMainForm::ArmLoadStep(LoadStep step, int delay)

@@ -69,6 +69,7 @@ private slots:
     void cleanup();
 
     void factorChangesOnlyWithOk();
+    void nextCountShowsItsOwnFactors();
     void cancelRestoresCharacteristics();
     void saveStoresUnconfirmedCharacteristics();
     void copiedFromDetails_data();
@@ -113,6 +114,26 @@ void TestCountPage::cleanup()
 void TestCountPage::addCount(int id, const QString &type, int copyOf)
 {
     test::InsertCount(m_fx->db(), {id, "PAY", QStringLiteral("Count %1").arg(id), type, copyOf});
+}
+
+// Closed on another page, the editor turns back to the count page as the
+// next count opens: its figures are that count's, not the tables' before.
+void TestCountPage::nextCountShowsItsOwnFactors()
+{
+    addCount(1);
+    addCount(2);
+    test::InsertTrans(m_fx->db(), {2, 1, "Bulk load", 100});
+    TMainForm &editor = m_fx->editor();
+    m_fx->OpenSaved(1);
+    m_fx->Run([&] {
+        editor.pageControl()->setCurrentIndex(TMainForm::TransactionsPage);
+        editor.close();
+    });
+    m_fx->OpenSaved(2);
+    m_fx->Run([&] {
+        QCOMPARE(figure(editor, "VAFAfterEdit"), QStringLiteral("1.07"));
+        QCOMPARE(figure(editor, "TotalEdit"), QStringLiteral("107"));
+    });
 }
 
 void TestCountPage::factorChangesOnlyWithOk()
