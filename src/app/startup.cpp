@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,8 @@ int RunQuillmark(int &argc, char **argv)
 
     catalogue->showMaximized();
     restoreAllCursors();
+    // Asked once the catalogue is up, so that a recovered count opens over it.
+    QTimer::singleShot(0, catalogue, [catalogue] { catalogue->OfferRecovery(); });
     const int code = app.exec();
     app.setReporter(nullptr);
     return code;

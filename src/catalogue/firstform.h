@@ -67,6 +67,10 @@ public:
     void OpenCount();
     void NewCount(const QString &typeCode);
     void ImportCount();
+    // After an abnormal end with a count open: asks whether to recover its
+    // unsaved rows (opening the editor on them) or to discard them. Only
+    // when no other program used the folder as it was connected.
+    void OfferRecovery();
     void DeleteSelectedCount();
     void ChangeDatabaseLocation();
     void CompactDatabase();

@@ -8,6 +8,7 @@
 #include "store/cursor.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
+#include "store/recovery.h"
 #include "store/workingcopy.h"
 #include "views/cursorguard.h"
 #include "views/dbtreeview.h"
@@ -72,6 +73,7 @@ void TFirstForm::OpenCount()
             m_editorReset();
         m_state.changeCount = 0;
         m_state.newCount = false;
+        m_state.recovered = false;
     }
     if (!RunEditor())
         return;
@@ -96,6 +98,7 @@ void TFirstForm::NewCount(const QString &typeCode)
             m_editorReset();
         m_state.changeCount = 1;
         m_state.newCount = true;
+        m_state.recovered = false;
         m_state.currentCountId = id;
     }
     if (!RunEditor())
@@ -105,6 +108,48 @@ void TFirstForm::NewCount(const QString &typeCode)
         LoadCountTree();
         LoadSystemList();
     }
+}
+
+void TFirstForm::OfferRecovery()
+{
+    if (!m_data.aloneAtConnect())
+        return;
+    Database &db = m_data.database();
+    std::optional<UnsavedWork> work;
+    try {
+        work = FindUnsavedWork(db);
+        // Rows the catalogue holds as they are go quietly.
+        if (!work)
+            ClearWorkingTables(db);
+    } catch (const AppError &) {
+        // A database that cannot be read or written here is reported by
+        // whatever the user does next.
+        return;
+    }
+    if (!work)
+        return;
+    if (m_dialogs.message(MessageKind::Confirmation, RecoverQuestion(*work), MessageButtons::RecoverDiscard)
+        != MessageAnswer::Yes) {
+        try {
+            ClearWorkingTables(db);
+        } catch (const AppError &e) {
+            m_dialogs.error(QStringLiteral("The unsaved changes could not be discarded: %1").arg(e.message()));
+        }
+        return;
+    }
+    m_state.filterActive = false;
+    if (m_editorReset)
+        m_editorReset();
+    m_state.currentCountId = work->countId;
+    m_state.changeCount = 1;
+    m_state.newCount = work->neverSaved;
+    m_state.recovered = !work->neverSaved;
+    if (!RunEditor())
+        return;
+    if (ensureCursorOpen())
+        cursor().refresh();
+    LoadCountTree();
+    LoadSystemList();
 }
 
 void TFirstForm::setImportWizard(std::function<std::optional<int>()> wizard)
@@ -127,6 +172,7 @@ void TFirstForm::ImportCount()
         m_editorReset();
     m_state.changeCount = 1;
     m_state.newCount = true;
+    m_state.recovered = false;
     m_state.currentCountId = *id;
     if (!RunEditor())
         return;

@@ -43,6 +43,7 @@ void TFirstForm::ChangeDatabaseLocation()
     }
     // The other database has other systems.
     LoadSystemList();
+    OfferRecovery();
 }
 
 void TFirstForm::CompactDatabase()

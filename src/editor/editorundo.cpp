@@ -218,7 +218,7 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
     EditingSession &session = m_session;
     // Back at the saved state the count is unchanged for the close
     // question; a new count still has to be saved.
-    session.setChanges(m_history->isClean() && !app.newCount ? 0 : session.changes() + 1);
+    session.setChanges(m_history->isClean() && !app.unsavedWhenOpened() ? 0 : session.changes() + 1);
 
     WaitCursor busy;
     // Only what the step touched is read again: a tree rebuild is most of

@@ -7,8 +7,10 @@
 #include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
+#include "store/recovery.h"
 #include "store/workingcopy.h"
 #include "views/cursorguard.h"
 
@@ -77,7 +79,7 @@ bool TMainForm::CloseQuery()
     // An edit that cannot be stored keeps the editor open with it.
     if (!PostPendingEdits())
         return false;
-    if (m_state.changeCount == 0 && !m_state.newCount)
+    if (m_state.changeCount == 0 && !m_state.unsavedWhenOpened())
         return true;
     switch (message(MessageKind::Confirmation, kSaveChanges, MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
@@ -116,6 +118,13 @@ void TMainForm::CloseEditor()
         SetStatusText(QString());
         m_undo->Stop();
         m_session->closeCursors();
+        // Closed as the user chose: nothing is left for the next start to
+        // offer back as unsaved work.
+        try {
+            ClearWorkingTables(m_db);
+        } catch (const AppError &) {
+            // A database this program cannot write to holds no edits either.
+        }
         m_transPage->ShowPanelDocked();
         m_filesPage->ShowPanelDocked();
     }

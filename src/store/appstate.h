@@ -12,6 +12,10 @@ struct AppState
     int currentCountId = 0;
     // True while the open count exists only in the working tables.
     bool newCount = false;
+    // The working tables hold the open count's rows as an earlier run left
+    // them: opening keeps them, and they differ from the saved count until
+    // saved.
+    bool recovered = false;
     // Changes posted since the count was opened or last saved.
     int changeCount = 0;
     // 0 means "not yet known": the next request reads the largest saved tag.
@@ -34,6 +38,10 @@ struct AppState
     int summaryLevel = 1;
     bool filterActive = false;
     bool reportBusy = false;
+
+    // What the editor holds is not what the catalogue holds, even with no
+    // change since it opened.
+    bool unsavedWhenOpened() const { return newCount || recovered; }
 };
 
 } // namespace qm

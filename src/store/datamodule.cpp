@@ -8,6 +8,7 @@
 #include "store/settingsentry.h"
 
 #include <QDir>
+#include <QThread>
 
 namespace qm {
 
@@ -77,7 +78,19 @@ void DataModule::ConnectDatabase(const QString &directory)
     // under this program; a folder that takes no lock file (read-only) is
     // used without one.
     DatabaseFolderLock lock;
-    if (lock.take(directory, DatabaseFolderLock::Mode::Shared) == DatabaseFolderLock::Result::Busy)
+    // Taken exclusively for a moment first, to learn whether any other
+    // program uses the folder: only then are working rows left there this
+    // program's to offer back. Another program starting meanwhile finds the
+    // lock busy for that moment and tries again.
+    const bool alone = lock.take(directory, DatabaseFolderLock::Mode::Exclusive) == DatabaseFolderLock::Result::Taken
+                       && lock.downgrade();
+    DatabaseFolderLock::Result taken = lock.held() ? DatabaseFolderLock::Result::Taken : DatabaseFolderLock::Result::Busy;
+    for (int attempt = 0; taken == DatabaseFolderLock::Result::Busy && attempt < 20; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        taken = lock.take(directory, DatabaseFolderLock::Mode::Shared);
+    }
+    if (taken == DatabaseFolderLock::Result::Busy)
         throw StoreError(QStringLiteral("A restore is replacing the database in %1 at this moment. "
                                         "Open it again once the restore has finished.")
                              .arg(QDir::toNativeSeparators(directory)));
@@ -93,6 +106,7 @@ void DataModule::ConnectDatabase(const QString &directory)
     }
     // The earlier folder's hold goes once the database there is closed.
     m_folderLock = std::move(lock);
+    m_aloneAtConnect = alone;
     m_settings.writeDirectory(directory);
 }
 

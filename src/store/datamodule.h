@@ -44,6 +44,9 @@ public:
     // Throws StoreError with a message for the user when the folder's
     // database cannot be opened or its tables are not this program's.
     static void VerifyDatabase(const QString &directory);
+    // No other program used the folder when it was connected: working rows
+    // found there are this program's own, left by an earlier run.
+    bool aloneAtConnect() const { return m_aloneAtConnect; }
 
     AppState &state() { return m_state; }
     Database &database() { return m_db; }
@@ -64,6 +67,7 @@ private:
     AppState m_state;
     // Declared before the database: given up only after it has closed.
     DatabaseFolderLock m_folderLock;
+    bool m_aloneAtConnect = false;
     Database m_db;
     WorkingCopy m_workingCopy;
     std::unique_ptr<TableCursor> m_catalogueCursor;

@@ -8,7 +8,9 @@ class QPrinter;
 namespace qm {
 
 enum class MessageKind { Warning, Error, Information, Confirmation };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// RecoverDiscard: "Recover" answers Yes, "Discard" No; there is no way out
+// of the question without one of them.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RecoverDiscard };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 enum class DirectoryMode { ExistingOnly, AllowNew };
 

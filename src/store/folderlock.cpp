@@ -38,6 +38,28 @@ DatabaseFolderLock::Result DatabaseFolderLock::take(const QString &folder, Mode 
     return Result::Taken;
 }
 
+bool DatabaseFolderLock::downgrade()
+{
+    if (m_fd < 0)
+        return false;
+    if (!m_exclusive)
+        return true;
+    int rc;
+    do
+        rc = ::flock(m_fd, LOCK_SH | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        // The conversion gave up the exclusive hold and got no other.
+        ::close(m_fd);
+        m_fd = -1;
+        m_exclusive = false;
+        m_folder.clear();
+        return false;
+    }
+    m_exclusive = false;
+    return true;
+}
+
 void DatabaseFolderLock::release()
 {
     if (m_fd >= 0) {

@@ -38,6 +38,9 @@ public:
     // process holds it in a way that excludes this mode. Unavailable: the
     // lock file can neither be made nor opened (a read-only folder).
     Result take(const QString &folder, Mode mode);
+    // An exclusive hold becomes a shared one; false when it cannot (then
+    // nothing is held any more).
+    bool downgrade();
     // An exclusive holder also removes the file: nobody else holds it, and
     // a process that opened it meanwhile found it busy and gave up.
     void release();

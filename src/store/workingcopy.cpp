@@ -187,8 +187,9 @@ void WorkingCopy::CreateWorkingCount(int id, const QString &typeCode)
 
 void WorkingCopy::LoadWorkingCopy(int id, const StatusCallback &status)
 {
-    // A new count lives only in the working tables: loading would wipe it.
-    if (m_state.newCount)
+    // A new count lives only in the working tables, a recovered one's edits
+    // too: loading would wipe them.
+    if (m_state.unsavedWhenOpened())
         return;
     const auto report = [&status](const QString &text) {
         if (status)
@@ -477,6 +478,7 @@ void WorkingCopy::adoptSaved(int newId)
     m_state.currentCountId = newId;
     m_state.changeCount = 0;
     m_state.newCount = false;
+    m_state.recovered = false;
 }
 
 void WorkingCopy::DeleteCount(int id)

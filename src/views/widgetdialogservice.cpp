@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace qm {
 
@@ -39,6 +40,8 @@ QMessageBox::StandardButtons buttonsFor(MessageButtons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::RecoverDiscard:
+        return QMessageBox::NoButton; // buttons of their own
     }
     return QMessageBox::Ok;
 }
@@ -56,6 +59,14 @@ MessageAnswer WidgetDialogService::message(MessageKind kind, const QString &text
     // A question must not show the busy cursor of the work that asks it.
     NormalCursorScope normal;
     QMessageBox box(iconFor(kind), title(), text, buttonsFor(buttons), QApplication::activeWindow());
+    if (buttons == MessageButtons::RecoverDiscard) {
+        QPushButton *recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(recover);
+        box.exec();
+        // Closed some other way, the work is kept: never thrown away unasked.
+        return box.clickedButton() && box.clickedButton() != recover ? MessageAnswer::No : MessageAnswer::Yes;
+    }
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;

@@ -4,6 +4,7 @@
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/workingcopy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,6 +46,8 @@ private slots:
     void locationSwitchesDatabase();
     void compactEmptyDatabase();
     void compactAfterDeletesShrinksTheFile();
+    void recoveryIsOffered_data();
+    void recoveryIsOffered();
 };
 
 void TestDatabaseCommands::initTestCase()
@@ -195,6 +198,65 @@ void TestDatabaseCommands::compactAfterDeletesShrinksTheFile()
     QCOMPARE(f.selectedKey(), QString("1"));
     QCOMPARE(f.data->catalogueCursor().text("Description"), QString("Alpha base"));
     QCOMPARE(f.rows("CTrans") + f.rows("CFiles") + f.rows("CFilesLink"), 0);
+}
+
+void TestDatabaseCommands::recoveryIsOffered_data()
+{
+    QTest::addColumn<QString>("left"); // what an earlier run left in the working tables
+    QTest::addColumn<int>("answer");   // -1: no question
+    QTest::newRow("nothing") << "" << -1;
+    QTest::newRow("an unchanged copy") << "unchanged" << -1;
+    QTest::newRow("edits, recovered") << "edited" << int(MessageAnswer::Yes);
+    QTest::newRow("edits, discarded") << "edited" << int(MessageAnswer::No);
+    QTest::newRow("a new count, recovered") << "new" << int(MessageAnswer::Yes);
+}
+
+// Recover opens the editor on the rows left behind, as a changed count whose
+// load keeps them; Discard and rows with nothing unsaved empty the tables.
+void TestDatabaseCommands::recoveryIsOffered()
+{
+    QFETCH(QString, left);
+    QFETCH(int, answer);
+    test::CatalogueFixture f;
+    insertFamily(f);
+    AppState &state = f.data->state();
+    WorkingCopy &wc = f.data->workingCopy();
+    if (left == "new") {
+        wc.CreateWorkingCount(12, "B");
+    } else if (!left.isEmpty()) {
+        wc.LoadWorkingCopy(3);
+        if (left == "edited")
+            f.db().exec("UPDATE Counts SET Notes = 'Unsaved notes'");
+    }
+    state = AppState();
+    TFirstForm &form = f.show();
+    if (answer >= 0)
+        f.dialogs.queueAnswer(MessageAnswer(answer));
+    AppState seen;
+    QString notes;
+    f.editor = [&] {
+        seen = state;
+        wc.LoadWorkingCopy(state.currentCountId); // as the editor's load does
+        notes = f.db().scalar("SELECT Notes FROM Counts").toString();
+    };
+
+    form.OfferRecovery();
+
+    const QString question = left == "new" ? "Recover unsaved changes to C00000012 'Untitled count'?"
+                                           : "Recover unsaved changes to C00000003 'Charlie payroll'?";
+    QCOMPARE(f.dialogs.texts(), answer < 0 ? QStringList() : QStringList{"confirmation: " + question});
+    const bool opened = answer == int(MessageAnswer::Yes);
+    QCOMPARE(f.editorRuns, opened ? 1 : 0);
+    if (!opened) {
+        QCOMPARE(f.rows("Counts") + f.rows("Trans") + f.rows("Files") + f.rows("FilesLink"), 0);
+        return;
+    }
+    QCOMPARE(seen.currentCountId, left == "new" ? 12 : 3);
+    QCOMPARE(seen.newCount, left == "new");
+    QCOMPARE(seen.recovered, left == "edited");
+    QCOMPARE(seen.changeCount, 1);
+    if (left == "edited")
+        QCOMPARE(notes, QString("Unsaved notes"));
 }
 
 QTEST_MAIN(TestDatabaseCommands)

@@ -2,16 +2,21 @@
 // folder, run to its end unless the parent kills it first. The writers'
 // test runs several at once: with --private each keeps its working copy in
 // tables of its own connection, as the command line does, and a save
-// prints the number it stored.
+// prints the number it stored. "edit" is the program with a count open: it
+// holds the folder, opens the count, renames its first transaction, prints
+// "ready" and waits to be killed.
 
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/database.h"
+#include "store/folderlock.h"
 #include "store/maintenance.h"
 #include "store/tablecopy.h"
 #include "store/workingcopy.h"
 
 #include <QCoreApplication>
+
+#include <QThread>
 
 #include <cstdio>
 
@@ -40,7 +45,18 @@ int main(int argc, char **argv)
         qm::WorkingCopy copy(db, state);
         const QString op = args[2];
         const int id = args[3].toInt();
-        if (op == QLatin1String("delete")) {
+        if (op == QLatin1String("edit")) {
+            qm::DatabaseFolderLock folder;
+            if (folder.take(args[1], qm::DatabaseFolderLock::Mode::Shared) != qm::DatabaseFolderLock::Result::Taken)
+                return 4;
+            copy.LoadWorkingCopy(id);
+            db.exec(QStringLiteral("UPDATE Trans SET Description = 'Unsaved edit' "
+                                   "WHERE rowid = (SELECT MIN(rowid) FROM Trans)"));
+            std::printf("ready\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(60);
+        } else if (op == QLatin1String("delete")) {
             copy.DeleteCount(id);
         } else if (op == QLatin1String("compact")) {
             qm::CompactPermanentTables(db, {});

@@ -8,6 +8,7 @@
 // one test function on a busy machine: raise QTEST_FUNCTION_TIMEOUT (ms).
 
 #include "datagen.h"
+#include "scripteddialogs.h"
 
 #include "backup/backupfile.h"
 #include "backup/databasebackup.h"
@@ -15,9 +16,12 @@
 #include "store/appstate.h"
 #include "store/countcheck.h"
 #include "store/database.h"
+#include "store/datamodule.h"
 #include "store/programlock.h"
 #include "store/databasecheck.h"
+#include "store/recovery.h"
 #include "store/schema.h"
+#include "store/settingsentry.h"
 #include "store/workingcopy.h"
 
 #include <QElapsedTimer>
@@ -29,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <map>
 
 using namespace qm;
@@ -149,10 +154,12 @@ private slots:
     void initTestCase();
     void killedWritersLeaveWholeCounts();
     void concurrentWritersKeepEveryCount();
+    void killedEditorLeavesItsWorkToRecover();
 
 private:
     QTemporaryDir m_work;
     QString m_pristine;
+    int m_large = 0;
     std::vector<Operation> m_ops;
 };
 
@@ -163,7 +170,7 @@ void TestCrashSafety::initTestCase()
     // files that kills leave behind are not in its way either.
     qputenv(kProgramKeyVariable, QStringLiteral("QuillmarkCrashTest%1").arg(QCoreApplication::applicationPid()).toLatin1());
     m_pristine = m_work.filePath(QStringLiteral("pristine"));
-    int large = 0;
+    int &large = m_large;
     QString importText = m_work.filePath(QStringLiteral("import.txt"));
     QString archive = m_work.filePath(QStringLiteral("smaller.bck"));
     {
@@ -378,6 +385,43 @@ void TestCrashSafety::concurrentWritersKeepEveryCount()
         ext.open(dir);
         QCOMPARE(ext.scalar("SELECT COUNT(DISTINCT Ext_Id) = COUNT(*) FROM CCounts").toInt(), 1);
     }
+}
+
+// A program killed with a count open leaves its edits in the working
+// tables. While it runs they are its own: the next program to connect finds
+// the folder in use. Once it is dead, that program is alone and finds them.
+void TestCrashSafety::killedEditorLeavesItsWorkToRecover()
+{
+    const QString dir = m_work.filePath(QStringLiteral("editor"));
+    CopyDatabase(m_pristine, dir);
+    QProcess editor;
+    editor.start(BinPath(QStringLiteral("crash_child")), {dir, QStringLiteral("edit"), QString::number(m_large)});
+    QVERIFY(editor.waitForReadyRead(60000));
+    QCOMPARE(editor.readLine().trimmed(), QByteArray("ready"));
+
+    QTemporaryDir config;
+    SettingsEntry settings(config.filePath(QStringLiteral("quillmark.ini")));
+    test::ScriptedDialogs dialogs;
+    DataModule::Options options;
+    options.restoreCursor = [] {};
+    options.terminate = [](int) {};
+    const auto connect = [&](const std::function<void(DataModule &)> &check) {
+        DataModule data(dialogs, settings, options);
+        data.ConnectDatabase(dir);
+        check(data);
+    };
+    connect([](DataModule &data) { QVERIFY(!data.aloneAtConnect()); });
+
+    editor.kill(); // SIGKILL
+    QVERIFY(editor.waitForFinished());
+    connect([&](DataModule &data) {
+        QVERIFY(data.aloneAtConnect());
+        const std::optional<UnsavedWork> work = FindUnsavedWork(data.database());
+        QVERIFY(work);
+        QCOMPARE(work->countId, m_large);
+        QVERIFY(!work->neverSaved);
+        QCOMPARE(data.database().scalar("SELECT COUNT(*) FROM Trans WHERE Description = 'Unsaved edit'").toInt(), 1);
+    });
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

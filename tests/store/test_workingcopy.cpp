@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/editlog.h"
 #include "store/tablecopy.h"
+#include "store/recovery.h"
 #include "store/workingcopy.h"
 #include "store/workingcopyui.h"
 #include "countfixture.h"
@@ -83,6 +84,8 @@ private slots:
     void storeCountTotal();
     void editLogPutsBackWhatChanged_data();
     void editLogPutsBackWhatChanged();
+    void unsavedWorkIsFound_data();
+    void unsavedWorkIsFound();
 
 private:
     void addCount(int id, const QString &name, const QString &type = "B", int copyOf = 0, double oldVaf = 1.0);
@@ -889,3 +892,49 @@ void TestWorkingCopy::editLogPutsBackWhatChanged()
 
 QTEST_GUILESS_MAIN(TestWorkingCopy)
 #include "test_workingcopy.moc"
+
+void TestWorkingCopy::unsavedWorkIsFound_data()
+{
+    QTest::addColumn<QString>("edit"); // made to the working rows after opening count 3
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("neverSaved");
+    QTest::newRow("nothing open") << "close" << false << false;
+    QTest::newRow("opened, unchanged") << "" << false << false;
+    QTest::newRow("only the catalogue's total differs") << "UPDATE CCounts SET FP_Val = 99" << false << false;
+    QTest::newRow("transaction renamed") << "UPDATE Trans SET Description = 'Renamed' WHERE Tag = 2" << true << false;
+    QTest::newRow("link removed") << "DELETE FROM FilesLink WHERE Input_Output_Flag = 'O'" << true << false;
+    QTest::newRow("file added") << "INSERT INTO Files SELECT Count_Id, 9, 'F9', FP_Val, Complexity, RET_Count, "
+                                   "DET_Count, Type, Change_Type, Memo FROM Files WHERE Tag = 1"
+                                << true << false;
+    QTest::newRow("characteristic changed") << "UPDATE Counts SET VAF_3 = 5" << true << false;
+    QTest::newRow("saved count deleted meanwhile") << "DELETE FROM CCounts WHERE Id = 3" << true << true;
+    QTest::newRow("new count, never saved") << "new" << true << true;
+}
+
+// Rows an earlier run left in the working tables are offered back only when
+// they hold something the saved count does not.
+void TestWorkingCopy::unsavedWorkIsFound()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, found);
+    QFETCH(bool, neverSaved);
+    addCount(3, "Payroll");
+    addItems(3, 1);
+    open(3);
+    if (edit == "close")
+        ClearWorkingTables(*m_db);
+    else if (edit == "new")
+        m_wc->CreateWorkingCount(12, "B");
+    else if (!edit.isEmpty())
+        m_db->exec(edit);
+    const std::optional<UnsavedWork> work = FindUnsavedWork(*m_db);
+    QCOMPARE(work.has_value(), found);
+    if (!work)
+        return;
+    QCOMPARE(work->neverSaved, neverSaved);
+    QCOMPARE(RecoverQuestion(*work), edit == "new" ? QString("Recover unsaved changes to C00000012 'Untitled count'?")
+                                                   : QString("Recover unsaved changes to C00000003 'Payroll'?"));
+    ClearWorkingTables(*m_db);
+    QVERIFY(!FindUnsavedWork(*m_db));
+    QCOMPARE(rows("Trans") + rows("Files") + rows("FilesLink"), QStringList());
+}
