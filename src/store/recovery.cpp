@@ -40,10 +40,12 @@ std::optional<UnsavedWork> FindUnsavedWork(Database &db)
     work.countId = count.value(0).toInt();
     work.externalId = count.value(1).toLongLong();
     work.description = count.value(2).toString();
-    work.neverSaved =
-        !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CCounts WHERE Id = ?)"), {work.countId}).toBool();
+    // Named as the catalogue shows it, whatever name the edits gave it.
+    QSqlQuery saved = db.exec(QStringLiteral("SELECT Description FROM CCounts WHERE Id = ?"), {work.countId});
+    work.neverSaved = !saved.next();
     if (work.neverSaved)
         return work;
+    work.description = saved.value(0).toString();
     // The saved total is the catalogue's figure, written when the editor
     // closes, not an edit.
     const bool differs = Differs(db, QStringLiteral("Counts"), work.countId, {QStringLiteral("FP_Val")})

@@ -18,6 +18,7 @@ struct UnsavedWork
 {
     int countId = 0;
     qint64 externalId = 0;
+    // The saved count's name, or the working one's for a count never saved.
     QString description;
     // A new or imported count, never saved: nothing of it is in the catalogue.
     bool neverSaved = false;

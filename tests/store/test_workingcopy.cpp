@@ -907,6 +907,7 @@ void TestWorkingCopy::unsavedWorkIsFound_data()
                                    "DET_Count, Type, Change_Type, Memo FROM Files WHERE Tag = 1"
                                 << true << false;
     QTest::newRow("characteristic changed") << "UPDATE Counts SET VAF_3 = 5" << true << false;
+    QTest::newRow("renamed") << "UPDATE Counts SET Description = 'Payroll 2026'" << true << false;
     QTest::newRow("saved count deleted meanwhile") << "DELETE FROM CCounts WHERE Id = 3" << true << true;
     QTest::newRow("new count, never saved") << "new" << true << true;
 }
