@@ -1,6 +1,7 @@
 #include "analysis/findform.h"
 
 #include "views/inputguards.h"
+#include "views/windowmodal.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@ namespace qm {
 TFindForm::TFindForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TFindForm"));
     setWindowTitle(QStringLiteral("Find"));
     setModal(true);

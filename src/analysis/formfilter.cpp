@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/query.h"
 #include "store/collation.h"
+#include "views/windowmodal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,7 @@ TFormFilter::TFormFilter(Database &db, AppState &state, StoreQuery &fileSource, 
       m_state(state),
       m_fileSource(fileSource)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TFormFilter"));
     setWindowTitle(QStringLiteral("Filter Details"));
     setModal(true);

@@ -23,6 +23,8 @@ Taboutform::Taboutform(QWidget *parent)
     , m_picture(new QLabel(m_panel))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
+    // Blocks the catalogue it belongs to, not the help window.
+    setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("aboutform"));
     setWindowTitle(QStringLiteral("About Quillmark"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

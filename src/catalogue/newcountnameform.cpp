@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/dialogservice.h"
 #include "views/inputguards.h"
+#include "views/windowmodal.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,7 @@ const QString kNameTaken =
 TNewCountNameForm::TNewCountNameForm(Database &db, DialogService &dialogs, QWidget *parent)
     : QDialog(parent), m_db(db), m_dialogs(dialogs)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TNewCountNameForm"));
     setWindowTitle(QStringLiteral("Enter New Count Name"));
     setModal(true);

@@ -11,6 +11,7 @@
 #include "views/cursorguard.h"
 #include "views/dblistview.h"
 #include "views/inputguards.h"
+#include "views/windowmodal.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -87,6 +88,7 @@ QToolButton *arrowButton(const QString &name, Qt::ArrowType arrow)
 
 TFormAddIt::TFormAddIt(Database &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TFormAddIt"));
     setModal(true);
     m_input.flag = code::LinkInput;

@@ -2,6 +2,7 @@
 
 #include "views/cursorguard.h"
 #include "views/directorychooser.h"
+#include "views/windowmodal.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -59,6 +60,7 @@ MessageAnswer WidgetDialogService::message(MessageKind kind, const QString &text
     // A question must not show the busy cursor of the work that asks it.
     NormalCursorScope normal;
     QMessageBox box(iconFor(kind), title(), text, buttonsFor(buttons), QApplication::activeWindow());
+    MakeWindowModal(box);
     if (buttons == MessageButtons::RecoverDiscard) {
         QPushButton *recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
@@ -85,6 +87,7 @@ QString WidgetDialogService::chooseDirectory(const QString &caption, const QStri
 {
     NormalCursorScope normal;
     DirectoryChooser dialog(QApplication::activeWindow(), caption.isEmpty() ? title() : caption, start, mode);
+    MakeWindowModal(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.chosenDirectory();
@@ -98,6 +101,7 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
     QFileDialog dialog(QApplication::activeWindow(), request.title.isEmpty() ? title() : request.title,
                        request.directory);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    MakeWindowModal(dialog);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(accept == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -131,6 +135,7 @@ bool WidgetDialogService::printDialog(QPrinter &printer)
 {
     NormalCursorScope normal;
     QPrintDialog dialog(&printer, QApplication::activeWindow());
+    MakeWindowModal(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -138,6 +143,7 @@ bool WidgetDialogService::pageSetupDialog(QPrinter &printer)
 {
     NormalCursorScope normal;
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    MakeWindowModal(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

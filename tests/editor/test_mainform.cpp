@@ -10,6 +10,7 @@
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/workingcopy.h"
+#include "views/widgetdialogservice.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -372,7 +373,9 @@ public:
 } // namespace
 
 // The help (or any window not below the catalogue) stays usable beside the
-// editor; only the catalogue the editor was opened from waits for it.
+// editor and beside a message or dialog the editor opens; only the
+// catalogue the editor was opened from waits for it, and the editor for its
+// own dialogs.
 void TestMainForm::editorBlocksOnlyItsCatalogue()
 {
     addPayroll();
@@ -388,9 +391,28 @@ void TestMainForm::editorBlocksOnlyItsCatalogue()
     BlockedWindows spy;
     catalogue.windowHandle()->installEventFilter(&spy);
     help.windowHandle()->installEventFilter(&spy);
-    QList<QObject *> blockedWhileOpen;
-    m_fx->Run([&] { blockedWhileOpen = spy.blocked; });
+    QList<QObject *> blockedWhileOpen, blockedByMessage, blockedByDialog;
+    m_fx->Run([&] {
+        blockedWhileOpen = spy.blocked;
+        editor.windowHandle()->installEventFilter(&spy);
+        spy.blocked.clear();
+        editor.activateWindow();
+        QApplication::setActiveWindow(&editor);
+        QTimer::singleShot(0, [&] {
+            blockedByMessage = spy.blocked;
+            QApplication::activeModalWidget()->close();
+        });
+        WidgetDialogService().information("A message from the editor");
+        spy.blocked.clear();
+        QTimer::singleShot(0, [&] {
+            blockedByDialog = spy.blocked;
+            QApplication::activeModalWidget()->close();
+        });
+        editor.commands().action(C::Find)->trigger();
+    });
     QCOMPARE(blockedWhileOpen, QList<QObject *>{catalogue.windowHandle()});
+    QCOMPARE(blockedByMessage, QList<QObject *>{editor.windowHandle()});
+    QCOMPARE(blockedByDialog, QList<QObject *>{editor.windowHandle()});
 }
 
 void TestMainForm::commandsFollowPage_data()

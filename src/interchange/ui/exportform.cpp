@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/dialogservice.h"
 #include "views/cursorguard.h"
+#include "views/windowmodal.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -48,6 +49,7 @@ bool IsReadOnlyFile(const QString &path)
 TExportForm::TExportForm(Database &db, DialogService &dialogs, QWidget *parent)
     : QDialog(parent), m_db(db), m_dialogs(dialogs)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TExportForm"));
     setWindowTitle(QStringLiteral("Export Count Details"));
     setModal(true);

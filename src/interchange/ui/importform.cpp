@@ -7,6 +7,7 @@
 #include "store/dialogservice.h"
 #include "views/inputguards.h"
 #include "views/cursorguard.h"
+#include "views/windowmodal.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@ QFont FixedPitchFont()
 TImportForm::TImportForm(Database &db, DialogService &dialogs, QWidget *parent)
     : QDialog(parent), m_db(db), m_dialogs(dialogs)
 {
+    MakeWindowModal(*this);
     setObjectName(QStringLiteral("TImportForm"));
     setWindowTitle(QStringLiteral("Import Count"));
     setModal(true);
