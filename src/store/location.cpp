@@ -20,6 +20,37 @@ QString withoutTrailingSeparator(QString dir)
     return dir;
 }
 
+// dir, or the closest of its parents that exists; fallback when none does.
+QString nearestFolder(const QString &dir, const QString &fallback)
+{
+    for (QDir d(dir); !d.isRoot(); ) {
+        if (d.exists())
+            return d.path();
+        if (!d.cdUp())
+            break;
+    }
+    return fallback;
+}
+
+// A new, empty database in dir, made under another name first so that a
+// failure leaves no half-made database behind.
+void createEmptyDatabaseIn(const QString &dir)
+{
+    const QString target = QDir(dir).filePath(kDatabaseFileName);
+    const QString made = target + QStringLiteral(".new");
+    QFile::remove(made);
+    try {
+        CreateEmptyDatabaseFile(made);
+    } catch (...) {
+        QFile::remove(made);
+        throw;
+    }
+    if (!QFile::rename(made, target)) {
+        QFile::remove(made);
+        throw FileError(QStringLiteral("Cannot create %1").arg(target));
+    }
+}
+
 } // namespace
 
 DatabaseLocator::DatabaseLocator(DialogService &dialogs, SettingsEntry &settings, const QString &deliveredDir)
@@ -45,14 +76,19 @@ QString DatabaseLocator::LocateDatabase()
         const QString dir = withoutTrailingSeparator(stored);
         if (QFileInfo(dir).isDir() && HoldsDatabase(dir)) {
             result = dir;
-        } else if (QFileInfo(dir).isDir()) {
-            m_dialogs.error(QStringLiteral("Database not Found in ") + dir
-                            + QStringLiteral(" - Please select new Database Location"));
-            result = SelectExistingDatabase();
         } else {
-            m_dialogs.error(QStringLiteral("Database Directory ") + dir
-                            + QStringLiteral("Not Found - Please select new Database Location"));
-            result = SelectExistingDatabase();
+            if (QFileInfo(dir).isDir())
+                m_dialogs.error(QStringLiteral("Database not Found in ") + dir
+                                + QStringLiteral(" - Please select new Database Location"));
+            else
+                m_dialogs.error(QStringLiteral("Database Directory ") + dir
+                                + QStringLiteral("Not Found - Please select new Database Location"));
+            result = OfferEmptyDatabase(dir);
+            if (result.isEmpty()) {
+                // The search starts where the database was.
+                m_start = nearestFolder(dir, m_start);
+                result = SelectExistingDatabase();
+            }
         }
     } else if (QFileInfo(m_delivered).isDir()) {
         result = FirstRunSetup();
@@ -90,6 +126,8 @@ QString DatabaseLocator::FirstRunSetup()
     // Remembered before the move, so a move that fails part way is looked
     // for in the new place at the next start.
     m_settings.writeDirectory(target);
+    if (m_useExisting)
+        return target;
     if (m_copyDelivered || !QFileInfo(m_delivered).isWritable())
         CopyDeliveredDatabase(target);
     else
@@ -123,12 +161,41 @@ QString DatabaseLocator::ChooseNewLocation()
             m_dialogs.error(QStringLiteral("Invalid Directory - ") + chosen + QStringLiteral(" is not a directory"));
             continue;
         }
+        // A user on a new machine, or who lost the settings, points at
+        // the database they have.
         if (HoldsDatabase(chosen)) {
-            m_dialogs.error(QStringLiteral("Invalid Directory - Already contains a Quillmark Database"));
-            continue;
+            if (m_dialogs.message(MessageKind::Confirmation,
+                                  QStringLiteral("The folder %1 already contains a Quillmark Database.\n"
+                                                 "Use that database?")
+                                      .arg(chosen),
+                                  MessageButtons::YesNo)
+                != MessageAnswer::Yes)
+                continue;
+            m_useExisting = true;
         }
         return chosen;
     }
+}
+
+QString DatabaseLocator::OfferEmptyDatabase(const QString &dir)
+{
+    if (m_dialogs.message(MessageKind::Confirmation,
+                          QStringLiteral("Create a new, empty Quillmark Database in %1?\n"
+                                         "Choose No to select the folder of an existing database instead: a database "
+                                         "on a disk or network share that is not connected now is not lost.")
+                              .arg(dir),
+                          MessageButtons::YesNo)
+        != MessageAnswer::Yes)
+        return {};
+    try {
+        if (!QDir().mkpath(dir))
+            throw FileError(QStringLiteral("Cannot create the folder %1").arg(dir));
+        createEmptyDatabaseIn(dir);
+    } catch (const AppError &e) {
+        m_dialogs.error(QStringLiteral("No database was created in %1.\n%2").arg(dir, e.message()));
+        return {};
+    }
+    return dir;
 }
 
 void DatabaseLocator::MoveDeliveredDatabase(const QString &target)

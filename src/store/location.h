@@ -16,7 +16,7 @@ class DatabaseLocator
 public:
     DatabaseLocator(DialogService &dialogs, SettingsEntry &settings, const QString &deliveredDir);
 
-    // Where the choosers open; the file-system root by default.
+    // Where the choosers open; the home folder by default.
     void setStartDirectory(const QString &dir) { m_start = dir; }
     // Copy the delivered database at the first run instead of moving it. A
     // folder the user may not write to is always copied from.
@@ -39,6 +39,9 @@ public:
 private:
     QString FirstRunSetup();
     QString ChooseNewLocation();
+    // The remembered folder lost its database: a new, empty one there, when
+    // the user wants it; empty otherwise.
+    QString OfferEmptyDatabase(const QString &dir);
     void MoveDeliveredDatabase(const QString &target);
     void CopyDeliveredDatabase(const QString &target);
 
@@ -48,6 +51,8 @@ private:
     QString m_start;
     QString m_chosen;
     bool m_copyDelivered = false;
+    // The first run's folder already held a database the user chose to use.
+    bool m_useExisting = false;
 };
 
 } // namespace qm

@@ -25,7 +25,8 @@ private slots:
     void cleanup();
     void locate_data();
     void locate();
-    void firstRunRefusesFolderWithDatabaseThenMoves();
+    void firstRunOffersFolderWithDatabaseThenMoves_data();
+    void firstRunOffersFolderWithDatabaseThenMoves();
     void firstRunCreatesTypedFolderAfterAsking();
     void firstRunCancelMovesNothing();
     void firstRunFailedMoveRemembersChosenFolder();
@@ -63,6 +64,7 @@ QString TestLocation::expand(QString s) const
     s.replace("$GOOD", m_good->path());
     s.replace("$EMPTY", m_empty);
     s.replace("$NOPE", m_nope);
+    s.replace("$ROOT", m_root->path());
     return s;
 }
 
@@ -77,25 +79,37 @@ QStringList TestLocation::expand(const QStringList &list) const
 void TestLocation::locate_data()
 {
     QTest::addColumn<QString>("stored"); // "<none>" leaves the entry missing
-    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("chosen"); // folders, and "yes" or "no" for questions, in turn
     QTest::addColumn<QStringList>("prompts");
     QTest::addColumn<QString>("result");
 
     QTest::newRow("remembered folder") << "$GOOD" << QStringList{} << QStringList{} << "$GOOD";
     QTest::newRow("blanks trimmed") << "   $GOOD  " << QStringList{} << QStringList{} << "$GOOD";
     QTest::newRow("trailing separator dropped") << "$GOOD/" << QStringList{} << QStringList{} << "$GOOD";
-    QTest::newRow("folder without database")
-        << "$EMPTY" << QStringList{"$NOPE", "$GOOD"}
+    const QString offer = "confirmation: Create a new, empty Quillmark Database in %1?\nChoose No to select the folder "
+                          "of an existing database instead: a database on a disk or network share that is not "
+                          "connected now is not lost.";
+    QTest::newRow("folder without database, another chosen")
+        << "$EMPTY" << QStringList{"no", "$NOPE", "$GOOD"}
         << QStringList{"error: Database not Found in $EMPTY - Please select new Database Location",
-                       "directory: /",
-                       "error: Invalid Directory - Quillmark Database not found in $NOPE",
-                       "directory: $NOPE"}
+                       offer.arg("$EMPTY"), "directory: $EMPTY",
+                       "error: Invalid Directory - Quillmark Database not found in $NOPE", "directory: $NOPE"}
         << "$GOOD";
+    QTest::newRow("folder without database, new one made")
+        << "$EMPTY" << QStringList{"yes"}
+        << QStringList{"error: Database not Found in $EMPTY - Please select new Database Location",
+                       offer.arg("$EMPTY")}
+        << "$EMPTY";
     QTest::newRow("folder gone, cancelled")
-        << "$NOPE" << QStringList{""}
+        << "$NOPE" << QStringList{"no", ""}
         << QStringList{"error: Database Directory $NOPENot Found - Please select new Database Location",
-                       "directory: /", "error: No Database Selected - Closing Quillmark"}
+                       offer.arg("$NOPE"), "directory: $ROOT", "error: No Database Selected - Closing Quillmark"}
         << "";
+    QTest::newRow("folder gone, made again with a new database")
+        << "$NOPE/db" << QStringList{"yes"}
+        << QStringList{"error: Database Directory $NOPE/dbNot Found - Please select new Database Location",
+                       offer.arg("$NOPE/db")}
+        << "$NOPE/db";
     QTest::newRow("no entry, nothing delivered, cancelled")
         << "<none>" << QStringList{""}
         << QStringList{"error: No Database Found - Please select Database Location", "directory: /",
@@ -117,13 +131,22 @@ void TestLocation::locate()
     if (stored != "<none>")
         settings.writeDirectory(expand(stored));
     test::ScriptedDialogs dialogs;
-    for (const QString &c : chosen)
-        dialogs.queueDirectory(expand(c));
+    for (const QString &c : chosen) {
+        if (c == "yes" || c == "no")
+            dialogs.queueAnswer(c == "yes" ? MessageAnswer::Yes : MessageAnswer::No);
+        else
+            dialogs.queueDirectory(expand(c));
+    }
     DatabaseLocator locator(dialogs, settings, m_delivered);
     locator.setStartDirectory("/");
 
     QCOMPARE(locator.LocateDatabase(), expand(result));
     QCOMPARE(dialogs.texts(), expand(prompts));
+    if (!result.isEmpty()) {
+        Database db(QStringLiteral("located"));
+        db.open(expand(result));
+        QCOMPARE(SchemaProblems(db), QStringList());
+    }
     QVERIFY(dialogs.allAnswersUsed());
     for (const auto &p : dialogs.prompts())
         if (p.kind == "directory") {
@@ -132,22 +155,41 @@ void TestLocation::locate()
         }
 }
 
-void TestLocation::firstRunRefusesFolderWithDatabaseThenMoves()
+void TestLocation::firstRunOffersFolderWithDatabaseThenMoves_data()
 {
+    QTest::addColumn<bool>("useIt");
+    QTest::newRow("declined, another folder chosen") << false;
+    QTest::newRow("the database there used") << true;
+}
+
+// A user on a new machine points at the database they have, or declines
+// and chooses an empty folder for the delivered one.
+void TestLocation::firstRunOffersFolderWithDatabaseThenMoves()
+{
+    QFETCH(bool, useIt);
     QDir().mkpath(m_delivered);
     CreateEmptyDatabaseFile(QDir(m_delivered).filePath(kDatabaseFileName));
     SettingsEntry settings(m_ini);
     test::ScriptedDialogs dialogs;
     dialogs.queueDirectory(m_good->path());
+    dialogs.queueAnswer(useIt ? MessageAnswer::Yes : MessageAnswer::No);
     dialogs.queueDirectory(m_empty);
     // No start given: the chooser opens at the home folder, not at "/".
     DatabaseLocator locator(dialogs, settings, m_delivered);
 
+    const QStringList asked = {"information: First Time User - Please Select Location for Quillmark Database",
+                               "directory: " + QDir::homePath(),
+                               "confirmation: The folder $GOOD already contains a Quillmark Database.\n"
+                               "Use that database?"};
+    if (useIt) {
+        QCOMPARE(locator.LocateDatabase(), m_good->path());
+        QCOMPARE(dialogs.texts(), expand(asked));
+        QVERIFY(DatabaseLocator::HoldsDatabase(m_delivered)); // nothing moved
+        QCOMPARE(settings.readDirectory(), m_good->path());
+        return;
+    }
     QCOMPARE(locator.LocateDatabase(), m_empty);
-    QCOMPARE(dialogs.texts(),
-             expand(QStringList{"information: First Time User - Please Select Location for Quillmark Database",
-                                "directory: " + QDir::homePath(),
-                                "error: Invalid Directory - Already contains a Quillmark Database", "directory: $GOOD"}));
+    QCOMPARE(dialogs.texts(), expand(asked + QStringList{"directory: $GOOD"}));
     QCOMPARE(dialogs.prompts().at(1).mode, DirectoryMode::AllowNew);
     QCOMPARE(dialogs.prompts().at(1).file.title, QString("Choose a Folder for the Quillmark Database"));
     QVERIFY(DatabaseLocator::HoldsDatabase(m_empty));
