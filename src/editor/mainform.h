@@ -243,6 +243,8 @@ private:
 
     // The user chose not to save: the saved count's total stays as it was.
     bool m_closeDiscarded = false;
+    // The count's rows could not be copied in: closing stores nothing.
+    bool m_openFailed = false;
 
     std::function<std::optional<QString>()> m_askName;
     std::function<void()> m_cancelReport;

@@ -33,6 +33,7 @@ int TMainForm::RunModal()
 {
     m_result = 0;
     m_closeDiscarded = false;
+    m_openFailed = false;
     setWindowModality(Qt::WindowModal);
     Opening();
     QEventLoop loop;
@@ -74,7 +75,7 @@ bool TMainForm::CloseQuery()
     if (m_pendingStep != LoadStep::None)
         return false;
     m_closeDiscarded = false;
-    if (isReadOnly())
+    if (isReadOnly() || m_openFailed)
         return true;
     // An edit that cannot be stored keeps the editor open with it.
     if (!PostPendingEdits())
@@ -108,7 +109,9 @@ void TMainForm::CloseEditor()
             SwitchFilterOffAndRebuild();
             RefreshSummary();
         }
-        m_wc.StoreCountTotal(m_closeDiscarded);
+        // A count that never opened has no total of its own to store.
+        if (!m_openFailed)
+            m_wc.StoreCountTotal(m_closeDiscarded);
         m_state.editorJustClosed = true;
 
         m_report->ClosePreview();

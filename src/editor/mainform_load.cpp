@@ -9,6 +9,7 @@
 #include "editor/editorundo.h"
 #include "editor/filespage.h"
 #include "editor/transpage.h"
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/countedits.h"
 #include "store/cursor.h"
@@ -102,7 +103,19 @@ void TMainForm::RunLoadStep()
 void TMainForm::LoadTables()
 {
     // A new count exists only in the working tables; the copy skips it.
-    m_wc.LoadWorkingCopy(m_state.currentCountId, [this](const QString &text) { SetStatusText(text); });
+    try {
+        m_wc.LoadWorkingCopy(m_state.currentCountId, [this](const QString &text) { SetStatusText(text); });
+    } catch (const StoreError &e) {
+        // Nothing was changed (the copy is one transaction): the editor
+        // closes and the catalogue stays, with the user told why.
+        m_pendingStep = LoadStep::None;
+        EndOpeningBusy();
+        message(MessageKind::Error,
+                QStringLiteral("The count could not be opened.\n%1").arg(e.message()), MessageButtons::Ok);
+        m_openFailed = true;
+        close();
+        return;
+    }
     ArmLoadStep(LoadStep::BuildTransactions, m_loadPause);
     SetStatusText(kLoadingTransactions);
     m_session->openCursors(m_state.currentCountId);

@@ -24,15 +24,51 @@ bool FileIdentity(const QString &path, quint64 &device, quint64 &inode)
     return true;
 }
 
-QString errorText(const QSqlError &e)
+// What a failure of SQLite means for the user and what to do about it, by
+// its primary result code; empty for failures with nothing to add.
+QString explanation(const QSqlError &e, const QString &filePath)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return {};
+    const QString file = filePath.isEmpty() ? QStringLiteral("The database file")
+                                            : QStringLiteral("The database file %1").arg(QDir::toNativeSeparators(filePath));
+    switch (code) {
+    case 8: // SQLITE_READONLY
+        return file + QStringLiteral(" cannot be written to: the file or its folder is read-only, or its disk is "
+                                     "mounted read-only. Nothing was changed. Ask for write access to the folder, "
+                                     "or choose another database location.");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("The disk that holds %1 is full. Nothing was changed. Free some space and try again.")
+            .arg(filePath.isEmpty() ? QStringLiteral("the database") : QDir::toNativeSeparators(filePath));
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return file + QStringLiteral(" is damaged. Restore the database from a backup (Database, Restore "
+                                     "Database...); \"quillmark-cli check\" lists what is wrong.");
+    case 10: // SQLITE_IOERR
+        return file + QStringLiteral(" could not be read or written: the disk or network share failed. Check it "
+                                     "and try again.");
+    case 14: // SQLITE_CANTOPEN
+        return file + QStringLiteral(" cannot be opened: check that its folder exists and may be read.");
+    default:
+        return {};
+    }
+}
+
+QString errorText(const QSqlError &e, const QString &filePath = {})
 {
     const QString driver = e.driverText();
     const QString db = e.databaseText();
+    QString text;
     if (driver.isEmpty())
-        return db;
-    if (db.isEmpty() || db == driver)
-        return driver;
-    return driver + QStringLiteral(": ") + db;
+        text = db;
+    else if (db.isEmpty() || db == driver)
+        text = driver;
+    else
+        text = driver + QStringLiteral(": ") + db;
+    const QString meaning = explanation(e, filePath);
+    return meaning.isEmpty() ? text : meaning + QStringLiteral("\n(") + text + QLatin1Char(')');
 }
 
 } // namespace
@@ -63,7 +99,7 @@ void Database::openFile(const QString &filePath, bool create)
         db.setDatabaseName(filePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            const QString text = errorText(db.lastError());
+            const QString text = errorText(db.lastError(), filePath);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             throw StoreError(text);
@@ -129,7 +165,7 @@ QSqlQuery Database::prepare(const QString &sql)
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw StoreError(errorText(q.lastError()) + QStringLiteral(" [") + sql + QStringLiteral("]"));
+        throw StoreError(errorText(q.lastError(), m_filePath) + QStringLiteral(" [") + sql + QStringLiteral("]"));
     return q;
 }
 
@@ -144,7 +180,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     QSqlQuery q = prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    execPrepared(q);
+    if (!q.exec())
+        throw StoreError(errorText(q.lastError(), m_filePath));
     return q;
 }
 
@@ -211,7 +248,7 @@ Transaction::Transaction(Database &db) : m_db(db)
     // two writers read the same free number and both write it.
     QSqlQuery begin(m_db.handle());
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw StoreError(errorText(begin.lastError()));
+        throw StoreError(errorText(begin.lastError(), m_db.filePath()));
     // Checked with the lock held: a restore replaces the file only while it
     // holds the lock itself.
     if (!m_db.stillAtItsPath()) {
@@ -233,7 +270,7 @@ void Transaction::commit()
 {
     QSqlQuery commit(m_db.handle());
     if (!commit.exec(QStringLiteral("COMMIT")))
-        throw StoreError(errorText(commit.lastError()));
+        throw StoreError(errorText(commit.lastError(), m_db.filePath()));
     m_done = true;
 }
 

@@ -47,7 +47,11 @@ void FatalErrorReporter::ReportFatalError(const QString &component, const QStrin
         m_hooks.restoreCursor();
     const QString dir = m_hooks.directory ? m_hooks.directory() : QString();
     if (!AppendErrorLog(dir, component, message)) {
-        m_dialogs.error(QStringLiteral("Error in Error Handler (1)"));
+        // The log's folder may be what failed (read-only, full): the user
+        // still learns what happened, and that it was not noted.
+        m_dialogs.error(component + QLatin1Char(':') + message
+                        + QStringLiteral("\n\nThis could not be written to %1.")
+                              .arg(QDir::toNativeSeparators(QDir(dir).filePath(kErrorLogName))));
         return;
     }
     m_dialogs.error(component + QLatin1Char(':') + message);

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -72,6 +73,7 @@ private slots:
     void commandsFollowPage_data();
     void commandsFollowPage();
     void editorBlocksOnlyItsCatalogue();
+    void countThatCannotBeCopiedInLeavesTheEditor();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -413,6 +415,27 @@ void TestMainForm::editorBlocksOnlyItsCatalogue()
     QCOMPARE(blockedWhileOpen, QList<QObject *>{catalogue.windowHandle()});
     QCOMPARE(blockedByMessage, QList<QObject *>{editor.windowHandle()});
     QCOMPARE(blockedByDialog, QList<QObject *>{editor.windowHandle()});
+}
+
+// A database that refuses writes cannot take the count's working copy: the
+// user is told why, in words, and the editor closes with nothing changed.
+void TestMainForm::countThatCannotBeCopiedInLeavesTheEditor()
+{
+    addPayroll();
+    m_fx->OpenSaved(3);
+    const QVariant totalBefore = m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 3");
+    m_fx->db().exec("PRAGMA query_only = ON");
+    const int result = m_fx->Run([] {});
+    m_fx->db().exec("PRAGMA query_only = OFF");
+    QCOMPARE(result, 1);
+    QVERIFY(!m_fx->editor().isVisible());
+    const QStringList texts = m_fx->dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith("error: The count could not be opened.\nThe database file "
+                                 + QDir::toNativeSeparators(m_fx->db().filePath()) + " cannot be written to"),
+             qPrintable(texts[0]));
+    QCOMPARE(m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 3"), totalBefore);
+    QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Counts").toInt(), 0);
 }
 
 void TestMainForm::commandsFollowPage_data()

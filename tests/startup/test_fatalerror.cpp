@@ -60,11 +60,12 @@ void TestFatalError::unwritableLogKeepsProgramRunning()
     QProcess child;
     child.start(QStringLiteral(QM_FATAL_CHILD), {dir.filePath("missing"), "store"});
     QVERIFY(child.waitForFinished(30000));
-    // The handler reports its own failure and the program runs on, until the
-    // child's own later timer ends it normally.
+    // The handler reports the error, and that it was not logged; the
+    // program runs on until the child's own later timer ends it normally.
     QCOMPARE(child.exitCode(), 3);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
-             QStringLiteral("message: Error in Error Handler (1)"));
+             "message: TDatabase:no such table: CTrans\n\nThis could not be written to "
+                 + dir.filePath("missing/errorlog.txt") + ".");
 }
 
 QTEST_GUILESS_MAIN(TestFatalError)

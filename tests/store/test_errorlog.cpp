@@ -91,7 +91,8 @@ void TestErrorLog::reportThatCannotLogKeepsRunning()
     FatalErrorReporter reporter(dialogs, {[&] { return dir.filePath("missing"); }, {},
                                           [&](int code) { exitCode = code; }});
     reporter.ReportFatalError("TDatabase", "boom");
-    QCOMPARE(dialogs.texts(), QStringList{"error: Error in Error Handler (1)"});
+    QCOMPARE(dialogs.texts(), QStringList{"error: TDatabase:boom\n\nThis could not be written to "
+                                          + dir.filePath("missing/errorlog.txt") + "."});
     QCOMPARE(exitCode, -1);
 }
 
