@@ -125,7 +125,8 @@ QString DatabaseLocator::FirstRunSetup()
     m_chosen = target;
     // Remembered before the move, so a move that fails part way is looked
     // for in the new place at the next start.
-    m_settings.writeDirectory(target);
+    if (!m_settings.writeDirectory(target))
+        m_settings.ReportNotSaved(m_dialogs);
     if (m_useExisting)
         return target;
     if (m_copyDelivered || !QFileInfo(m_delivered).isWritable())

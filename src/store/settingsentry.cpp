@@ -1,5 +1,7 @@
 #include "store/settingsentry.h"
 
+#include "store/dialogservice.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -24,11 +26,24 @@ QString SettingsEntry::readDirectory() const
     return s.value(kKey, kMissing).toString();
 }
 
-void SettingsEntry::writeDirectory(const QString &directory)
+bool SettingsEntry::writeDirectory(const QString &directory)
 {
     QSettings s(m_path, QSettings::IniFormat);
     s.setValue(kKey, directory);
     s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+void SettingsEntry::ReportNotSaved(DialogService &dialogs)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    dialogs.message(MessageKind::Warning, QStringLiteral("Quillmark could not save its settings in %1: the folder cannot be written to, or its disk "
+                          "is full. Your counts are safe, but at the next start the database folder will have to be "
+                          "chosen again. Make the folder writable to keep the setting.")
+                        .arg(QDir::toNativeSeparators(m_path)),
+                    MessageButtons::Ok);
 }
 
 } // namespace qm

@@ -4,6 +4,8 @@
 
 namespace qm {
 
+class DialogService;
+
 // The one per-user setting: the folder of the database in use.
 class SettingsEntry
 {
@@ -18,10 +20,15 @@ public:
 
     // The stored folder as written, or kMissing when there is none.
     QString readDirectory() const;
-    void writeDirectory(const QString &directory);
+    // False when the file could not be written (an unwritable configuration
+    // folder, a full disk).
+    bool writeDirectory(const QString &directory);
+    // Tells the user that the setting was not saved, once a run.
+    void ReportNotSaved(DialogService &dialogs);
 
 private:
     QString m_path;
+    bool m_reported = false;
 };
 
 } // namespace qm

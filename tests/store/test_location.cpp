@@ -8,6 +8,7 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +33,7 @@ private slots:
     void firstRunFailedMoveRemembersChosenFolder();
     void dataModuleConnectsAndWritesBack();
     void dataModuleEndsWhenNothingChosen();
+    void unsavedSettingIsReportedOnce();
 
 private:
     QString expand(QString s) const;
@@ -270,6 +272,28 @@ void TestLocation::dataModuleConnectsAndWritesBack()
     // ... and again when the data module goes away.
     QCOMPARE(settings.readDirectory(), m_good->path());
     QVERIFY(dialogs.prompts().isEmpty());
+}
+
+// A settings file that cannot be written (here its folder is a file) is
+// reported once, naming the file; the program goes on with the database.
+void TestLocation::unsavedSettingIsReportedOnce()
+{
+    QDir().mkpath(m_delivered);
+    CreateEmptyDatabaseFile(QDir(m_delivered).filePath(kDatabaseFileName));
+    QFile blocker(m_root->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsEntry settings(m_root->filePath("blocker/quillmark.ini"));
+    test::ScriptedDialogs dialogs;
+    dialogs.queueDirectory(m_empty);
+    DataModule dm(dialogs, settings, {m_delivered, "/", {}, {}});
+    QVERIFY(dm.start());
+    QCOMPARE(dm.state().databaseDir, m_empty);
+    const QStringList warnings = dialogs.texts().filter("warning: ");
+    QCOMPARE(warnings, QStringList{"warning: Quillmark could not save its settings in " + settings.iniPath()
+                                   + ": the folder cannot be written to, or its disk is full. Your counts are "
+                                     "safe, but at the next start the database folder will have to be chosen "
+                                     "again. Make the folder writable to keep the setting."});
 }
 
 void TestLocation::dataModuleEndsWhenNothingChosen()
