@@ -161,7 +161,9 @@ void TFirstForm::buildFileMenu()
     del->setIcon(icons::DeleteCount());
     connect(del, &QAction::triggered, this, &TFirstForm::DeleteSelectedCount);
     file->addSeparator();
-    connect(addItem(file, QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+    QAction *exit = addItem(file, QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
 void TFirstForm::buildViewMenu()

@@ -116,8 +116,9 @@ void TEditorCommands::buildFileMenu(QMenu *menu)
     preview->setIcon(toolicons::PrintPreview());
     add(PageSetup, menu, QStringLiteral("Page Set&up"));
     menu->addSeparator();
-    add(Close, menu, QStringLiteral("&Close"));
-    add(Exit, menu, QStringLiteral("E&xit"));
+    // The keys every desktop program closes a document and quits with.
+    add(Close, menu, QStringLiteral("&Close"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    add(Exit, menu, QStringLiteral("E&xit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_mainBar->addAction(save);
     m_mainBar->addAction(print);

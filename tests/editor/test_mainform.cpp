@@ -74,6 +74,7 @@ private slots:
     void commandsFollowPage();
     void editorBlocksOnlyItsCatalogue();
     void countThatCannotBeCopiedInLeavesTheEditor();
+    void ctrlWClosesTheCount();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -436,6 +437,24 @@ void TestMainForm::countThatCannotBeCopiedInLeavesTheEditor()
              qPrintable(texts[0]));
     QCOMPARE(m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 3"), totalBefore);
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Counts").toInt(), 0);
+}
+
+// Ctrl+W closes the count and Ctrl+Q leaves, as in every desktop program;
+// with nothing changed nothing is asked.
+void TestMainForm::ctrlWClosesTheCount()
+{
+    addPayroll();
+    m_fx->OpenSaved(3);
+    TMainForm &editor = m_fx->editor();
+    bool closed = false;
+    m_fx->Run([&] {
+        QApplication::setActiveWindow(&editor);
+        QTest::keyClick(&editor, Qt::Key_W, Qt::ControlModifier);
+        closed = !editor.isVisible();
+    });
+    QVERIFY(closed);
+    QVERIFY(!m_fx->state().exitRequested);
+    QCOMPARE(editor.commands().action(C::Exit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TestMainForm::commandsFollowPage_data()
