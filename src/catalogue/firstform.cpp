@@ -214,6 +214,11 @@ void TFirstForm::buildDatabaseMenu()
     QMenu *db = menuBar()->addMenu(QStringLiteral("&Database"));
     connect(addItem(db, QStringLiteral("Database Location...")), &QAction::triggered, this,
             &TFirstForm::ChangeDatabaseLocation);
+    // The folders used lately, but the one open, filled as the menu opens.
+    m_recentMenu = db->addMenu(QStringLiteral("&Open Recent"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &TFirstForm::FillRecentMenu);
+    FillRecentMenu();
     connect(addItem(db, QStringLiteral("Compact Database")), &QAction::triggered, this,
             &TFirstForm::CompactDatabase);
     db->addSeparator();

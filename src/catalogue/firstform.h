@@ -73,6 +73,10 @@ public:
     void OfferRecovery();
     void DeleteSelectedCount();
     void ChangeDatabaseLocation();
+    // Database, Open Recent: a folder used lately, opened as the location
+    // command opens a chosen one.
+    void OpenRecentDatabase(const QString &dir);
+    QMenu *recentMenu() const { return m_recentMenu; }
     void CompactDatabase();
     void BackupDatabase();
     void RestoreDatabase();
@@ -112,6 +116,8 @@ private:
     void buildToolBars();
     void buildStatusBar();
     void buildCountView();
+    void FillRecentMenu();
+    void SwitchDatabase(const QString &chosen);
     QAction *addItem(QMenu *menu, const QString &caption);
     QAction *newAction(const QString &caption, const QIcon &icon = {});
     void firstShow();
@@ -156,6 +162,7 @@ private:
     EditorRunner m_editorRunner;
     std::function<void()> m_editorReset;
     std::function<std::optional<int>()> m_importWizard;
+    QMenu *m_recentMenu = nullptr;
     QString m_chooserStart;
     std::function<qint64(const QString &)> m_diskCapacity;
     std::unique_ptr<TBackupFile> m_backupFile;

@@ -10,7 +10,11 @@
 #include "store/dialogservice.h"
 #include "store/location.h"
 #include "store/maintenance.h"
+#include "store/settingsentry.h"
 #include "views/cursorguard.h"
+
+#include <QDir>
+#include <QMenu>
 
 namespace qm {
 
@@ -26,6 +30,32 @@ void TFirstForm::ChangeDatabaseLocation()
     const QString chosen = locator.SelectExistingDatabase();
     if (chosen.isEmpty())
         return;
+    SwitchDatabase(chosen);
+}
+
+void TFirstForm::FillRecentMenu()
+{
+    m_recentMenu->clear();
+    for (const QString &dir : m_settings.readRecentDirectories()) {
+        if (dir == m_state.databaseDir)
+            continue;
+        QAction *open = m_recentMenu->addAction(QDir::toNativeSeparators(dir));
+        connect(open, &QAction::triggered, this, [this, dir] { OpenRecentDatabase(dir); });
+    }
+    m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+}
+
+void TFirstForm::OpenRecentDatabase(const QString &dir)
+{
+    if (!DatabaseLocator::HoldsDatabase(dir)) {
+        m_dialogs.error(QStringLiteral("Invalid Directory - Quillmark Database not found in ") + dir);
+        return;
+    }
+    SwitchDatabase(dir);
+}
+
+void TFirstForm::SwitchDatabase(const QString &chosen)
+{
     try {
         DataModule::VerifyDatabase(chosen);
     } catch (const StoreError &e) {
@@ -43,6 +73,7 @@ void TFirstForm::ChangeDatabaseLocation()
     }
     // The other database has other systems.
     LoadSystemList();
+    FillRecentMenu();
     OfferRecovery();
 }
 

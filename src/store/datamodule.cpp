@@ -107,6 +107,7 @@ void DataModule::ConnectDatabase(const QString &directory)
     // The earlier folder's hold goes once the database there is closed.
     m_folderLock = std::move(lock);
     m_aloneAtConnect = alone;
+    m_settings.addRecentDirectory(directory);
     if (!m_settings.writeDirectory(directory))
         m_settings.ReportNotSaved(m_dialogs);
 }

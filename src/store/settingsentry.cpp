@@ -10,6 +10,7 @@ namespace qm {
 
 namespace {
 const QString kKey = QStringLiteral("Files/DBDirectory");
+const QString kRecentKey = QStringLiteral("Files/RecentDirectories");
 }
 
 SettingsEntry::SettingsEntry(const QString &iniPath) : m_path(iniPath) {}
@@ -32,6 +33,23 @@ bool SettingsEntry::writeDirectory(const QString &directory)
     s.setValue(kKey, directory);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+QStringList SettingsEntry::readRecentDirectories() const
+{
+    QSettings s(m_path, QSettings::IniFormat);
+    QStringList list = s.value(kRecentKey).toStringList();
+    list.removeAll(QString());
+    return list.mid(0, kRecentCount);
+}
+
+void SettingsEntry::addRecentDirectory(const QString &directory)
+{
+    QStringList list = readRecentDirectories();
+    list.removeAll(directory);
+    list.prepend(directory);
+    QSettings s(m_path, QSettings::IniFormat);
+    s.setValue(kRecentKey, list.mid(0, kRecentCount));
 }
 
 void SettingsEntry::ReportNotSaved(DialogService &dialogs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -23,6 +24,11 @@ public:
     // False when the file could not be written (an unwritable configuration
     // folder, a full disk).
     bool writeDirectory(const QString &directory);
+    // Database folders used lately, the latest first; a folder used is put
+    // at the head, and the list keeps kRecentCount.
+    static constexpr int kRecentCount = 8;
+    QStringList readRecentDirectories() const;
+    void addRecentDirectory(const QString &directory);
     // Tells the user that the setting was not saved, once a run.
     void ReportNotSaved(DialogService &dialogs);
 

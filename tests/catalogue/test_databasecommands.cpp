@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
@@ -139,6 +140,17 @@ void TestDatabaseCommands::locationSwitchesDatabase()
     QCOMPARE(f.data->catalogueCursor().text("Description"), QString("Ledger base"));
     QCOMPARE(form.systemFilter()->count(), 2);
     QCOMPARE(form.systemFilter()->itemText(1), QString("LEDGER"));
+
+    // The folder left is offered under Open Recent, and opens again from there.
+    emit form.recentMenu()->aboutToShow();
+    const QList<QAction *> recent = form.recentMenu()->actions();
+    QCOMPARE(recent.size(), 1);
+    QCOMPARE(recent[0]->text(), QDir::toNativeSeparators(f.dir.path()));
+    recent[0]->trigger();
+    QCOMPARE(f.db().directory(), f.dir.path());
+    QCOMPARE(f.settings.readDirectory(), f.dir.path());
+    QCOMPARE(f.treeLines().size(), 3);
+    QCOMPARE(f.settings.readRecentDirectories(), (QStringList{f.dir.path(), other.path()}));
 }
 
 void TestDatabaseCommands::compactEmptyDatabase()
