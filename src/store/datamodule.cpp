@@ -6,6 +6,7 @@
 #include "store/restorefiles.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
+#include "store/tablecopy.h"
 
 #include <QDir>
 #include <QThread>
@@ -104,6 +105,11 @@ void DataModule::ConnectDatabase(const QString &directory)
         // A database that cannot be written to keeps its earlier indexes;
         // they give the same answers, more slowly for large counts.
     }
+    // Another program uses the folder: this one keeps its working copy in
+    // tables of its own connection, as the command line does, so neither
+    // overwrites the count the other has open.
+    if (!alone)
+        MakeWorkingTablesPrivate(m_db);
     // The earlier folder's hold goes once the database there is closed.
     m_folderLock = std::move(lock);
     m_aloneAtConnect = alone;

@@ -331,6 +331,16 @@ bool WorkingRowGone(Database &db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0;
 }
 
+// The saved count id is gone, and a saved count carries the working count's
+// external number.
+bool SavedElsewhere(Database &db, int id)
+{
+    return db.scalar(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM CCounts WHERE Id = ?) AND EXISTS (SELECT 1 "
+                                    "FROM CCounts WHERE Ext_Id = (SELECT Ext_Id FROM Counts LIMIT 1))"),
+                     {id})
+        .toBool();
+}
+
 // True when a saved count other than exceptId has the working count's name.
 bool NameTaken(Database &db, int exceptId)
 {
@@ -359,6 +369,11 @@ SaveOutcome WorkingCopy::SaveWorkingCopy(const StatusCallback &status)
             return outcome;
         if (WorkingRowGone(m_db))
             return Abandoned(Result::NothingToSave, text::NothingToSave);
+        // Another program saved the count since it was opened: its number
+        // now stands under a newer copy, and saving over it would undo that
+        // program's work (and meet its name as a duplicate).
+        if (!m_state.newCount && SavedElsewhere(m_db, oldId))
+            return Abandoned(Result::NothingToSave, text::SavedElsewhere);
         // A new count has no saved row of its own; its working number may
         // since have been given to another writer's count.
         if (NameTaken(m_db, m_state.newCount ? 0 : oldId))

@@ -41,6 +41,10 @@ inline const QString CountNumbersExhausted =
 inline const QString NothingToSave = QStringLiteral(
     "The count is no longer in the database: another program saved or deleted it after it was opened.\n"
     "Nothing was saved.");
+inline const QString SavedElsewhere = QStringLiteral(
+    "Another program saved this count after it was opened here.\nNothing was saved: saving would undo the other "
+    "program's changes. Use Save As New Base Count or Save As New Enhancement Count to keep these changes as a new "
+    "count.");
 inline const QString TagsExhausted = QStringLiteral("The database has no item numbers left for a new item.");
 
 inline const QString NewCountSystem = QStringLiteral(" NOSYSTEM");

@@ -9,6 +9,7 @@
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/tablecopy.h"
 #include "store/workingcopy.h"
 #include "views/widgetdialogservice.h"
 
@@ -75,6 +76,7 @@ private slots:
     void editorBlocksOnlyItsCatalogue();
     void countThatCannotBeCopiedInLeavesTheEditor();
     void ctrlWClosesTheCount();
+    void privateWorkingCopySaves();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -455,6 +457,27 @@ void TestMainForm::ctrlWClosesTheCount()
     QVERIFY(closed);
     QVERIFY(!m_fx->state().exitRequested);
     QCOMPARE(editor.commands().action(C::Exit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+// With another program in the folder the editor keeps its working copy in
+// tables of its own connection: the file's keep what the other program has
+// open, and the save still reaches the catalogue.
+void TestMainForm::privateWorkingCopySaves()
+{
+    addPayroll();
+    m_fx->db().exec("INSERT INTO main.Counts SELECT * FROM CCounts WHERE Id = 3");
+    MakeWorkingTablesPrivate(m_fx->db());
+    m_fx->OpenSaved(3);
+    m_fx->Run([&] {
+        auto *name = m_fx->editor().countPage()->findChild<QLineEdit *>("DescriptionEdit");
+        name->selectAll();
+        QTest::keyClicks(name, "Payroll 2026");
+        m_fx->editor().countPage()->okButton()->click();
+        m_fx->editor().commands().action(C::Save)->trigger();
+    });
+    QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Description = 'Payroll 2026'").toInt(), 1);
+    QCOMPARE(m_fx->Scalar("SELECT Description FROM main.Counts").toString(), QString("Payroll"));
+    QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM main.Trans").toInt(), 0);
 }
 
 void TestMainForm::commandsFollowPage_data()

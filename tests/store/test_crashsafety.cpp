@@ -22,6 +22,7 @@
 #include "store/recovery.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
+#include "store/tablecopy.h"
 #include "store/workingcopy.h"
 
 #include <QElapsedTimer>
@@ -389,7 +390,7 @@ void TestCrashSafety::concurrentWritersKeepEveryCount()
 
 // A program killed with a count open leaves its edits in the working
 // tables. While it runs they are its own: the next program to connect finds
-// the folder in use. Once it is dead, that program is alone and finds them.
+// the folder in use and keeps its own working copy apart. Once it is dead, that program is alone and finds them.
 void TestCrashSafety::killedEditorLeavesItsWorkToRecover()
 {
     const QString dir = m_work.filePath(QStringLiteral("editor"));
@@ -410,7 +411,11 @@ void TestCrashSafety::killedEditorLeavesItsWorkToRecover()
         data.ConnectDatabase(dir);
         check(data);
     };
-    connect([](DataModule &data) { QVERIFY(!data.aloneAtConnect()); });
+    // ... and its working copy goes into tables of its own connection.
+    connect([](DataModule &data) {
+        QVERIFY(!data.aloneAtConnect());
+        QVERIFY(IsPrivateTable(data.database(), QStringLiteral("Trans")));
+    });
 
     editor.kill(); // SIGKILL
     QVERIFY(editor.waitForFinished());

@@ -667,6 +667,9 @@ void TestWorkingCopy::abandonedSaveChangesNothing_data()
     QTest::newRow("save: the count was saved elsewhere")
         << "save" << QList<MessageAnswer>{} << false << "took" << QStringList{} << R::NothingToSave
         << text::NothingToSave;
+    QTest::newRow("save: another program saved the count")
+        << "save" << QList<MessageAnswer>{} << false << "saved elsewhere" << QStringList{} << R::NothingToSave
+        << text::SavedElsewhere;
     QTest::newRow("save: count numbers run out")
         << "save" << QList<MessageAnswer>{} << false << "exhausted" << QStringList{} << R::Failed
         << text::CountNumbersExhausted;
@@ -702,6 +705,8 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
         addCount(2147483647, "Last");
     if (meanwhile == "took")
         m_db->exec("DELETE FROM Counts");
+    if (meanwhile == "saved elsewhere")
+        m_db->exec("UPDATE CCounts SET Id = 9 WHERE Id = 3");
     if (meanwhile == "replaced") {
         const QString restored = m_db->filePath() + ".restored";
         QVERIFY(QFile::copy(m_db->filePath(), restored));
