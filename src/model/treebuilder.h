@@ -4,8 +4,8 @@
 // source: owners added with their chains (loops cut), a key met twice keeping
 // its first node, runs of items with one owner rippled in one step, unchanged
 // items counting nothing, and under a filter only the owners the items need.
-// What a node is and how it is attached is the caller's: the headless count
-// tree and the editor's tree widget build through the same steps.
+// What a node is and how it is attached is the caller's (Ops below); the
+// count tree is the one caller, and the editor's views show count trees.
 
 #include "model/nodeinfo.h"
 #include "store/collation.h"

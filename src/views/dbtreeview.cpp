@@ -13,11 +13,6 @@ namespace qm {
 
 // --- TTreeNode ---
 
-TTreeNode::TTreeNode(TDBTreeView *view, const TNodeInfo &nodeInfo)
-    : TTreeNode(view, view->m_tree.Create(nodeInfo))
-{
-}
-
 TTreeNode::TTreeNode(TDBTreeView *view, CountNode *node)
     : QTreeWidgetItem(NodeType), info(node->info), m_view(view), m_node(node)
 {

@@ -30,8 +30,6 @@ class TTreeNode : public QTreeWidgetItem
 public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 31;
 
-    // A new node of view's tree, not yet in it.
-    TTreeNode(TDBTreeView *view, const TNodeInfo &info);
     // Shows a node of view's tree.
     TTreeNode(TDBTreeView *view, CountNode *node);
     ~TTreeNode() override;
@@ -235,7 +233,6 @@ protected:
 private:
     using SourceRow = TreeSourceRow;
     struct LoadContext;
-    struct BuildOps;
     class UpdateLock;
     class ChangeLock;
     friend class TTreeNode;
