@@ -1,6 +1,7 @@
 #include "app/helpwindow.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -57,7 +58,8 @@ THelpWindow::THelpWindow(const QUrl &home, QWidget *parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(780, 580);
+    // Never larger than the screen, whatever the scale factor.
+    resize(screen() ? QSize(780, 580).boundedTo(screen()->availableGeometry().size()) : QSize(780, 580));
 
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     m_browser->setOpenExternalLinks(true);

@@ -4,6 +4,7 @@
 #include "store/cursor.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,9 +71,30 @@ CountDetails::CountDetails(TableCursor &cursor, QWidget *parent) : QWidget(paren
     layout->addLayout(buttons);
     layout->addStretch(1);
 
+    keepRoomForTexts();
     connect(&m_cursor, &TableCursor::recordChanged, this, &CountDetails::showCurrentRow);
     connect(&m_cursor, &TableCursor::stateChanged, this, &CountDetails::showCurrentRow);
     showCurrentRow();
+}
+
+void CountDetails::keepRoomForTexts()
+{
+    const auto roomFor = [](QLineEdit *field, const QStringList &texts) {
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, field->fontMetrics().horizontalAdvance(text));
+        // The line edit's own margins and cursor come on top of the text.
+        field->setMinimumWidth(widest + 8);
+    };
+    roomFor(m_type, {CatalogueCountTypeText(code::CountBase), CatalogueCountTypeText(code::CountEnhancement)});
+    roomFor(m_status, {StatusText(code::StatusReadOnly)});
+}
+
+void CountDetails::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        keepRoomForTexts();
 }
 
 QLineEdit *CountDetails::addField(QGridLayout *grid, int row, const QString &caption, const QString &name)

@@ -34,7 +34,12 @@ public:
 signals:
     void openRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The type and status fields keep room for the longest text they show.
+    void keepRoomForTexts();
     QLineEdit *addField(QGridLayout *grid, int row, const QString &caption, const QString &name);
 
     TableCursor &m_cursor;

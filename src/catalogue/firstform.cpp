@@ -10,6 +10,7 @@
 #include "store/datamodule.h"
 #include "views/dbtreeview.h"
 #include "views/dockpanel.h"
+#include "views/screenfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ TFirstForm::TFirstForm(DataModule &data, SettingsEntry &settings, QWidget *paren
     configureTree();
     ConfigureDatabaseBackup(*m_backupFile, IsQuillmarkDatabaseFile);
     installArchiveHandlers();
-    resize(900, 640);
+    ResizeWithinScreen(*this, {900, 640});
 }
 
 TFirstForm::~TFirstForm() = default;

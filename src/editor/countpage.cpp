@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -362,6 +363,20 @@ void TCountPage::resizeEvent(QResizeEvent *event)
     LayoutPage();
 }
 
+QSize TCountPage::minimumSizeHint() const
+{
+    constexpr int kSummaryMinimum = 60;
+    const QSize details = m_details->minimumSizeHint();
+    const QSize totals = m_totals->sizeHint();
+    const QSize button = m_ok->sizeHint();
+    const int tabsTop = kMargin + m_details->sizeHint().height() + 6;
+    // The tab control's bar and its frame around the summary tab.
+    const int tabChromeHeight = m_tabs->tabBar()->sizeHint().height() + 4;
+    const int width = std::max(details.width() + 2 * kMargin, totals.width() + 2 * button.width() + 70);
+    const int height = tabsTop + tabChromeHeight + 5 + kSummaryMinimum + 11 + totals.height() + 10;
+    return {width, height};
+}
+
 void TCountPage::LayoutPage()
 {
     const int detailsHeight = m_details->sizeHint().height();
@@ -372,8 +387,10 @@ void TCountPage::LayoutPage()
     const QSize totalsSize = m_totals->sizeHint();
     const int tabHeight = m_summaryTab->height();
     int summaryHeight = std::max(60, height() - tabsTop - totalsSize.height() - 40);
-    if (summaryHeight + totalsSize.height() + 10 > tabHeight)
-        summaryHeight = tabHeight - totalsSize.height() - 10;
+    // The summary box starts 5 below the tab's top and the totals keep 5
+    // above its foot, so both margins come off besides the gap of 10.
+    if (summaryHeight + totalsSize.height() + 10 + 2 * 5 > tabHeight)
+        summaryHeight = tabHeight - totalsSize.height() - 10 - 2 * 5;
     summaryHeight = std::max(0, summaryHeight);
     m_summaryBox->setGeometry(5, 5, std::max(0, m_summaryTab->width() - 10), summaryHeight);
     m_totals->setGeometry(5, m_summaryBox->geometry().bottom() + 1 + 10, totalsSize.width(), totalsSize.height());

@@ -56,6 +56,9 @@ public:
 
     // Placement of every box after a resize or a toolbar change.
     void LayoutPage();
+    // The boxes are placed by hand, so the page says how small it may get
+    // before the totals would be cut.
+    QSize minimumSizeHint() const override;
 
 signals:
     // The count page's "OK" and "Cancel".

@@ -15,11 +15,13 @@
 #include "store/cursor.h"
 #include "store/datamodule.h"
 #include "views/dbtreeview.h"
+#include "views/screenfit.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -74,7 +76,7 @@ TMainForm::TMainForm(DataModule &dataModule, QWidget *parent)
         m_messages.addPanel(panel);
         panel->setFollowApplicationState(true);
     }
-    resize(1000, 700);
+    ResizeWithinScreen(*this, {1000, 700});
 }
 
 TMainForm::~TMainForm()
@@ -104,7 +106,14 @@ void TMainForm::BuildPages()
     m_pages->addTab(m_filesPage, QStringLiteral("Files"));
     m_pages->addTab(m_transPage, QStringLiteral("Transactions"));
     m_pages->addTab(m_analyserPage, QStringLiteral("Analyser"));
-    setCentralWidget(m_pages);
+    // On a screen smaller than the pages need (a large scale factor) the
+    // pages scroll rather than lose their lower part.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("PageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(m_pages);
+    setCentralWidget(scroller);
 
     const QList<QIcon> images = SummaryListImages();
     m_countPage->summaryList()->setImages(images);

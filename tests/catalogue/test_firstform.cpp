@@ -133,6 +133,19 @@ void TestFirstForm::treeShowsFamiliesAndTheSelectedCount()
     QCOMPARE(field(form, "StatusText"), QString("Read-Only"));
     f.select(2);
     QCOMPARE(field(form, "TypeText"), QString("Enhancement"));
+    // A large font (or scale) must not clip the type or the status mark.
+    QFont large = form.countDetails()->font();
+    large.setPointSize(large.pointSize() * 2);
+    form.countDetails()->setFont(large);
+    for (const int id : {1, 2, 4}) {
+        f.select(id);
+        QApplication::processEvents();
+        for (const char *name : {"TypeText", "StatusText"}) {
+            auto *edit = form.countDetails()->findChild<QLineEdit *>(QString::fromLatin1(name));
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) + 4 <= edit->width(),
+                     qPrintable(edit->text() + QStringLiteral(" clipped")));
+        }
+    }
     QCOMPARE(form.countPanel()->isFloating(), false);
     QVERIFY(form.countPanel()->IsPanelVisible());
 }

@@ -17,8 +17,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -77,6 +80,7 @@ private slots:
     void countThatCannotBeCopiedInLeavesTheEditor();
     void ctrlWClosesTheCount();
     void privateWorkingCopySaves();
+    void editorFitsSmallScreens();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -526,3 +530,41 @@ void TestMainForm::commandsFollowPage()
 
 QTEST_MAIN(TestMainForm)
 #include "test_mainform.moc"
+
+// The editor opens no larger than the screen; on 1280x800 every page shows
+// whole, and on a smaller screen (a large scale factor) the pages scroll to
+// their totals instead of losing them.
+void TestMainForm::editorFitsSmallScreens()
+{
+    addPayroll();
+    m_fx->OpenSaved(3);
+    TMainForm &editor = m_fx->editor();
+    m_fx->Run([&] {
+        const QSize screen = editor.screen()->availableGeometry().size();
+        QVERIFY2(screen.width() < 1000 || screen.height() < 700, "the test needs a screen smaller than 1000x700");
+        QVERIFY(editor.normalGeometry().width() <= screen.width());
+        QVERIFY(editor.normalGeometry().height() <= screen.height());
+        QVERIFY(editor.minimumSizeHint().width() <= 800);
+        QVERIFY(editor.minimumSizeHint().height() <= 500);
+
+        auto *scroller = editor.findChild<QScrollArea *>("PageScroller");
+        QVERIFY(scroller);
+        auto *pages = editor.findChild<QTabWidget *>("PageControl");
+        QGroupBox *totals = editor.countPage()->totalsBox();
+        editor.showNormal();
+        for (const QSize size : {QSize(1280, 740), QSize(800, 500)}) {
+            editor.resize(size);
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                QApplication::processEvents();
+                const bool whole = scroller->viewport()->height() >= pages->height();
+                QVERIFY2(whole || size.height() < 700, qPrintable(QStringLiteral("page %1 scrolls").arg(i)));
+            }
+            pages->setCurrentIndex(0);
+            QApplication::processEvents();
+            const QRect tab(totals->parentWidget()->mapTo(pages, QPoint(0, 0)), totals->parentWidget()->size());
+            QVERIFY2(pages->rect().contains(tab) && tab.height() > totals->geometry().bottom(),
+                     qPrintable(QStringLiteral("totals cut at %1x%2").arg(size.width()).arg(size.height())));
+        }
+    });
+}
