@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace qm {
@@ -22,6 +23,7 @@ Taboutform::Taboutform(QWidget *parent)
     , m_panel(new QFrame(this))
     , m_picture(new QLabel(m_panel))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    , m_facts(new QLabel(this))
 {
     // Blocks the catalogue it belongs to, not the help window.
     setWindowModality(Qt::WindowModal);
@@ -41,6 +43,14 @@ Taboutform::Taboutform(QWidget *parent)
     m_ok->setAutoDefault(true);
     m_ok->resize(ButtonWidth, ButtonHeight);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_facts->setObjectName(QStringLiteral("AboutFacts"));
+    m_facts->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_facts->setTextFormat(Qt::RichText);
+    m_facts->setText(QStringLiteral("Version %1 &middot; Qt %2 &middot; &copy; 2026 The Quillmark developers<br>"
+                                    "Proprietary licence, all rights reserved &middot; <a href=\"qt\">About Qt</a>")
+                         .arg(QStringLiteral(QM_VERSION), QString::fromLatin1(qVersion())));
+    connect(m_facts, &QLabel::linkActivated, this, [this] { QMessageBox::aboutQt(this); });
 
     layOutControls();
 }
@@ -63,6 +73,9 @@ void Taboutform::layOutControls()
     const int buttonLeft = boxWidth / 2 - m_ok->width() / 2;
     m_ok->move(buttonLeft, buttonTop);
     setFixedSize(boxWidth, buttonTop + m_ok->height() + BottomMargin);
+    // The facts share the margin below the button, leaving its layout be.
+    const int factsTop = buttonTop + m_ok->height() + ButtonGap;
+    m_facts->setGeometry(0, factsTop, boxWidth, height() - factsTop);
 }
 
 QRect Taboutform::panelGeometry() const

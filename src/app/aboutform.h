@@ -10,7 +10,9 @@ class QPushButton;
 namespace qm {
 
 // The about box: the program's picture in a lowered panel and one "OK"
-// button. Its size follows the picture each time it is shown.
+// button, with the version, the licence and a way to "About Qt" in the
+// margin below the button. Its size follows the picture each time it is
+// shown.
 class Taboutform : public QDialog
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     QRect panelGeometry() const;
     QRect buttonGeometry() const;
     QPushButton *okButton() const { return m_ok; }
+    QLabel *factsLabel() const { return m_facts; }
 
     void done(int result) override;
 
@@ -45,6 +48,7 @@ private:
     QFrame *m_panel;
     QLabel *m_picture;
     QPushButton *m_ok;
+    QLabel *m_facts;
 };
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <functional>
@@ -112,6 +113,25 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());
+
+        // Version, licence and "About Qt" sit whole in the margin below the button.
+        QLabel *facts = about.factsLabel();
+        QVERIFY(facts->text().contains(QStringLiteral("Version ") + QStringLiteral(QM_VERSION)));
+        QVERIFY(facts->text().contains(QStringLiteral("licence")));
+        QVERIFY(facts->geometry().top() > about.buttonGeometry().bottom());
+        QVERIFY(about.rect().contains(facts->geometry()));
+        QVERIFY(facts->sizeHint().height() <= facts->height());
+        if (!picture.isValid() || picture.width() >= 328)
+            QVERIFY(facts->sizeHint().width() <= facts->width());
+        QString aboutQtTitle;
+        QTimer::singleShot(0, &about, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                aboutQtTitle = box->windowTitle();
+                box->close();
+            }
+        });
+        emit facts->linkActivated(QStringLiteral("qt"));
+        QCOMPARE(aboutQtTitle, QStringLiteral("About Qt"));
     }
 
     void aboutAlwaysAnswersOk_data()
