@@ -49,6 +49,31 @@ QPointF Offset(qreal degrees, qreal length)
     return {length * std::sin(radians), -length * std::cos(radians)};
 }
 
+} // namespace
+
+// What the chart draws besides its points' colours. On screen it follows
+// the window's palette (a dark one included); a picture or a print is on
+// paper, so it is drawn dark on white whatever the screen shows.
+struct ChartInk
+{
+    QColor paper = Qt::white;
+    QColor text = Qt::black;
+    QColor muted = Qt::darkGray;
+    QColor rule = Qt::gray;
+
+    static ChartInk FromPalette(const QPalette &palette)
+    {
+        ChartInk ink;
+        ink.paper = palette.color(QPalette::Base);
+        ink.text = palette.color(QPalette::Text);
+        ink.muted = palette.color(QPalette::PlaceholderText);
+        ink.rule = palette.color(QPalette::Mid);
+        return ink;
+    }
+};
+
+namespace {
+
 // The legend, drawn by one item that measures each text once. Entries that
 // do not fit are scrolled to with the wheel; a line above or below says how
 // many are out of sight.
@@ -61,7 +86,7 @@ public:
         QString text;
     };
 
-    explicit LegendItem(QGraphicsItem *parent) : QGraphicsObject(parent)
+    LegendItem(QGraphicsItem *parent, const ChartInk &ink) : QGraphicsObject(parent), m_ink(ink)
     {
         setAcceptHoverEvents(true);
         setZValue(5);
@@ -111,7 +136,7 @@ public:
         const qreal textLeft = m_area.left() + kGap + boxSide() + kGap;
         const qreal textWidth = m_area.right() - kGap - textLeft;
         const auto moreLine = [&](int hidden) {
-            painter->setPen(Qt::darkGray);
+            painter->setPen(m_ink.muted);
             painter->drawText(QRectF(textLeft, y, textWidth, lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                               QStringLiteral("(%1 more)").arg(hidden));
             y += lineHeight();
@@ -124,7 +149,7 @@ public:
             painter->setPen(entry.colour.darker(120));
             painter->setBrush(entry.colour);
             painter->drawRect(QRectF(m_area.left() + kGap, y + (lineHeight() - side) / 2, side, side));
-            painter->setPen(Qt::black);
+            painter->setPen(m_ink.text);
             painter->drawText(QRectF(textLeft, y, textWidth, lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                               metrics.elidedText(entry.text, Qt::ElideRight, textWidth));
             y += lineHeight();
@@ -208,6 +233,7 @@ private:
         return w;
     }
 
+    const ChartInk &m_ink;
     QList<Entry> m_entries;
     QFont m_font;
     QRectF m_area;
@@ -252,6 +278,8 @@ qreal LargestReach(const QRectF &plot, const QPointF &c, qreal angle, const QSiz
 class PlotItem : public QGraphicsItem
 {
 public:
+    explicit PlotItem(const ChartInk &ink) : m_ink(ink) {}
+
     struct Mark
     {
         QString text;
@@ -327,16 +355,16 @@ private:
                 path.arcTo(circle, 90 - starts.at(i), -spans.at(i));
                 path.closeSubpath();
             }
-            painter.setPen(thin ? QPen(colours.at(i), 0) : QPen(Qt::white, 1));
+            painter.setPen(thin ? QPen(colours.at(i), 0) : QPen(m_ink.paper, 1));
             painter.setBrush(colours.at(i));
             painter.drawPath(path);
         }
         for (const Mark &mark : marks) {
             if (!mark.shown)
                 continue;
-            painter.setPen(QPen(Qt::darkGray, 1));
+            painter.setPen(QPen(m_ink.muted, 1));
             painter.drawPolyline(QPolygonF({mark.edge, mark.elbow, mark.foot}));
-            painter.setPen(Qt::black);
+            painter.setPen(m_ink.text);
             painter.drawText(mark.box, Qt::AlignCenter, mark.text);
         }
     }
@@ -350,9 +378,9 @@ private:
             painter.setBrush(colours.at(i));
             painter.drawRect(bar);
         }
-        painter.setPen(QPen(Qt::gray, 1));
+        painter.setPen(QPen(m_ink.rule, 1));
         painter.drawLine(QPointF(plot.left(), plot.bottom()), QPointF(plot.right(), plot.bottom()));
-        painter.setPen(Qt::black);
+        painter.setPen(m_ink.text);
         for (const Mark &mark : marks) {
             if (!mark.shown)
                 continue;
@@ -364,6 +392,7 @@ private:
         }
     }
 
+    const ChartInk &m_ink;
     QRectF m_bounds;
 };
 
@@ -371,6 +400,7 @@ private:
 
 struct TFpChart::Parts
 {
+    ChartInk ink;
     QGraphicsScene *scene = nullptr;
     QGraphicsView *view = nullptr;
     PlotItem *plot = nullptr;
@@ -382,10 +412,11 @@ TFpChart::TFpChart(QWidget *parent) : QWidget(parent), m_parts(std::make_unique<
     setObjectName(QStringLiteral("FpChart"));
     Parts &p = *m_parts;
     p.scene = new QGraphicsScene(this);
-    p.scene->setBackgroundBrush(Qt::white);
-    p.plot = new PlotItem;
+    p.ink = ChartInk::FromPalette(palette());
+    p.scene->setBackgroundBrush(p.ink.paper);
+    p.plot = new PlotItem(p.ink);
     p.scene->addItem(p.plot);
-    p.legend = new LegendItem(nullptr);
+    p.legend = new LegendItem(nullptr, p.ink);
     p.scene->addItem(p.legend);
 
     p.view = new QGraphicsView(p.scene, this);
@@ -670,9 +701,26 @@ ChartDrawing TFpChart::Drawing()
     SyncGeometry();
     const QSize size = m_parts->view->viewport()->size();
     QGraphicsScene *scene = m_parts->scene;
-    return {size, [scene, size](QPainter &painter, const QRectF &target) {
+    Parts *parts = m_parts.get();
+    return {size, [parts, scene, size](QPainter &painter, const QRectF &target) {
+                // Pictures and prints are on paper, whatever the screen's palette.
+                const ChartInk screen = parts->ink;
+                parts->ink = ChartInk();
+                scene->setBackgroundBrush(parts->ink.paper);
                 scene->render(&painter, target, QRectF(QPointF(0, 0), QSizeF(size)), Qt::IgnoreAspectRatio);
+                parts->ink = screen;
+                scene->setBackgroundBrush(parts->ink.paper);
             }};
+}
+
+void TFpChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_parts->ink = ChartInk::FromPalette(palette());
+        m_parts->scene->setBackgroundBrush(m_parts->ink.paper);
+        m_parts->scene->update();
+    }
 }
 
 void TFpChart::contextMenuEvent(QContextMenuEvent *event)

@@ -100,6 +100,7 @@ private slots:
     void drawingShowsTheShares_data();
     void drawingShowsTheShares();
     void wholePieIsOneDisc();
+    void screenFollowsPaletteButPicturesArePaper();
     void zeroTotalReadsAsNoShare();
     void overlappingMarksAreLeftOut();
     void crowdedLegendScrolls();
@@ -273,6 +274,42 @@ void TestFpChart::drawingShowsTheShares()
     } else {
         QVERIFY(sumX[0] / count[0] < sumX[2] / count[2]);
     }
+}
+
+// Under a dark palette the chart on screen is dark with light text; what
+// leaves the program (pictures, prints) stays dark on white paper.
+void TestFpChart::screenFollowsPaletteButPicturesArePaper()
+{
+    TFpChart chart;
+    QPalette dark = chart.palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    chart.setPalette(dark);
+    chart.resize(900, 400);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.SetPoints({{3, "First"}, {1, "Second"}}, 0);
+    // Pixels of this grey or near it (text is smoothed at its edges).
+    const auto countOf = [](const QImage &image, QRgb grey) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += std::abs(qRed(p) - qRed(grey)) < 24 && std::abs(qGreen(p) - qGreen(grey)) < 24
+                     && std::abs(qBlue(p) - qBlue(grey)) < 24;
+            }
+        return n;
+    };
+    const QImage screen = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.pixel(2, 2) & 0xffffff, 0x202020u);
+    QVERIFY(countOf(screen, 0x202020) > screen.width() * screen.height() / 2);
+    QVERIFY(countOf(screen, 0xf0f0f0) > 20);
+    const QImage picture = DrawingImage(chart.Drawing()).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.pixel(2, 2) & 0xffffff, 0xffffffu);
+    QVERIFY(countOf(picture, 0xffffff) > picture.width() * picture.height() / 2);
+    QVERIFY(countOf(picture, 0x000000) > 20);
+    // The screen keeps its palette after a picture was taken.
+    QCOMPARE(chart.grab().toImage().pixel(2, 2) & 0xffffff, 0x202020u);
 }
 
 // A single point is the whole pie: no slice edge runs up from the centre.
