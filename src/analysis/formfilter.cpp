@@ -5,6 +5,7 @@
 #include "store/query.h"
 #include "store/collation.h"
 #include "views/windowmodal.h"
+#include "views/readername.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,6 +132,8 @@ QWidget *TFormFilter::BuildGroup(Group &group, const QString &title, const QStri
     }
     group.showAll = new QCheckBox(kShowAll);
     group.showAll->setObjectName(name + QStringLiteral("ShowAllCheckBox"));
+    // Every group has its "Show All"; a reader hears which one.
+    NameForReaders(group.showAll, kShowAll + QStringLiteral(", ") + QString(title).remove(QStringLiteral("Filter ")));
     column->addWidget(group.showAll);
     column->addStretch(1);
     connect(group.showAll, &QCheckBox::clicked, this, [this, &group] { ShowAllClicked(group); });

@@ -421,6 +421,7 @@ TFpChart::TFpChart(QWidget *parent) : QWidget(parent), m_parts(std::make_unique<
 
     p.view = new QGraphicsView(p.scene, this);
     p.view->setRenderHint(QPainter::Antialiasing);
+    p.view->setAccessibleName(QStringLiteral("Chart"));
     p.view->setFrameShape(QFrame::NoFrame);
     p.view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     p.view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -62,6 +62,7 @@ THelpWindow::THelpWindow(const QUrl &home, QWidget *parent)
     resize(screen() ? QSize(780, 580).boundedTo(screen()->availableGeometry().size()) : QSize(780, 580));
 
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    m_browser->setAccessibleName(tr("Help Page"));
     m_browser->setOpenExternalLinks(true);
     m_browser->document()->setDocumentMargin(12);
     m_back->setEnabled(false);

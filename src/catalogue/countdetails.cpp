@@ -2,6 +2,7 @@
 
 #include "counting/codes.h"
 #include "store/cursor.h"
+#include "views/readername.h"
 
 #include <QDate>
 #include <QEvent>
@@ -38,6 +39,7 @@ CountDetails::CountDetails(TableCursor &cursor, QWidget *parent) : QWidget(paren
     grid->removeWidget(m_type);
     m_status = new QLineEdit(page);
     m_status->setObjectName(QStringLiteral("StatusText"));
+    NameForReaders(m_status, QStringLiteral("Status"));
     m_status->setReadOnly(true);
     m_status->setFrame(false);
     auto *typeRow = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "views/dbtreeview.h"
 #include "views/dockpanel.h"
 #include "views/screenfit.h"
+#include "views/readername.h"
 
 #include <QAction>
 #include <QApplication>
@@ -266,6 +267,12 @@ void TFirstForm::buildToolBars()
     m_systemFilter->setFixedWidth(145);
     m_systemFilter->addItem(QString(), QString());
     connect(m_systemFilter, &QComboBox::activated, this, &TFirstForm::onSystemChosen);
+    // The caption also names the filter for a screen reader, which reads a
+    // combo box by its value and its caption by its buddy.
+    auto *systemCaption = new QLabel(QStringLiteral(" System: "), m_mainBar);
+    systemCaption->setObjectName(QStringLiteral("SystemFilterCaption"));
+    systemCaption->setBuddy(m_systemFilter);
+    m_mainBar->addWidget(systemCaption);
     m_mainBar->addWidget(m_systemFilter);
 
     // The hierarchy buttons share the menu's commands; the four one-level
@@ -317,6 +324,7 @@ void TFirstForm::buildCountView()
     m_site->setObjectName(QStringLiteral("CountDockPanel"));
     m_tree = new TDBTreeView(m_site);
     m_tree->setObjectName(QStringLiteral("DBTreeViewCount"));
+    NameForReaders(m_tree, QStringLiteral("Counts"));
     m_site->setCentralWidget(m_tree);
     setCentralWidget(m_site);
 

@@ -5,6 +5,7 @@
 #include "store/cursor.h"
 #include "views/boundcontrols.h"
 #include "views/inputguards.h"
+#include "views/readername.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -39,9 +40,11 @@ QLineEdit *readOnlyEdit(const QString &name, int width)
     return edit;
 }
 
-QLabel *label(const QString &text)
+QLabel *label(const QString &text, QWidget *buddy = nullptr)
 {
-    return new QLabel(text);
+    auto *caption = new QLabel(text);
+    caption->setBuddy(buddy);
+    return caption;
 }
 
 } // namespace
@@ -101,12 +104,14 @@ QGroupBox *TCountPage::BuildDetails()
     m_countType = new QLabel;
     m_countType->setObjectName(QStringLiteral("CountTypeText"));
     m_countType->setMinimumWidth(90);
+    NameForReaders(m_name, QStringLiteral("Name:"));
 
     auto *row = new QHBoxLayout(box);
     row->addWidget(label(QStringLiteral("Name:")));
     row->addWidget(m_name, 3);
     row->addSpacing(12);
-    row->addWidget(label(QStringLiteral("System:")));
+    // A combo box is read by its value; its caption comes from its buddy.
+    row->addWidget(label(QStringLiteral("System:"), m_system));
     row->addWidget(m_system);
     row->addSpacing(12);
     row->addWidget(label(QStringLiteral("CountType:")));
@@ -134,6 +139,14 @@ QGroupBox *TCountPage::BuildTotals()
     m_total = Figure(QStringLiteral("TotalEdit"));
     m_vafAfter = Figure(QStringLiteral("VAFAfterEdit"));
     m_oldVaf = Figure(QStringLiteral("VAFBeforeEdit"));
+    NameForReaders(m_unAddChange, caption::TotalAddedChanged);
+    NameForReaders(m_vafAfter, caption::VafAfter);
+    NameForReaders(m_addChange, QStringLiteral("Adjusted Added + Changed"));
+    NameForReaders(m_unDelete, caption::TotalDeleted);
+    NameForReaders(m_oldVaf, caption::VafBefore);
+    NameForReaders(m_delete, QStringLiteral("Adjusted Deleted"));
+    NameForReaders(m_unTotal, caption::TotalUnadjusted);
+    NameForReaders(m_total, caption::TotalAdjusted);
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
@@ -170,6 +183,7 @@ QWidget *TCountPage::BuildSummaryTab()
     m_summaryBox->setObjectName(QStringLiteral("GroupBoxSummary"));
     m_summaryList = new TSummaryListView(TSummaryListView::Captions::Long, TSummaryListView::ClickRule::Alternate);
     m_summaryList->setObjectName(QStringLiteral("SummaryListView"));
+    NameForReaders(m_summaryList, QStringLiteral("Summary"));
     m_summaryList->setBusyWhileSorting(true);
     auto *inner = new QVBoxLayout(m_summaryBox);
     inner->addWidget(m_summaryList);
@@ -201,7 +215,7 @@ QWidget *TCountPage::BuildVafTab()
             box->addItem(QString::number(v));
         box->setFixedWidth(55);
         m_characteristics << box;
-        grid->addWidget(label(captions[i]), i % 7, 0);
+        grid->addWidget(label(captions[i], box), i % 7, 0);
         grid->addWidget(box, i % 7, 1);
     }
     columns->addStretch(1);
@@ -237,6 +251,7 @@ QWidget *TCountPage::BuildDetailsTab()
     auto *comments = new QGroupBox(QStringLiteral("Comments"));
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("NotesMemo"));
+    NameForReaders(m_notes, QStringLiteral("Comments"));
     // Tab goes on to the next control rather than into the comment.
     m_notes->setTabChangesFocus(true);
     GuardTextPaste(m_notes);
@@ -372,7 +387,9 @@ QSize TCountPage::minimumSizeHint() const
     const int tabsTop = kMargin + m_details->sizeHint().height() + 6;
     // The tab control's bar and its frame around the summary tab.
     const int tabChromeHeight = m_tabs->tabBar()->sizeHint().height() + 4;
-    const int width = std::max(details.width() + 2 * kMargin, totals.width() + 2 * button.width() + 70);
+    // "OK" and "Cancel" stand right of the totals, placed by LayoutPage.
+    const int buttonsRight = totals.width() + 40 + 2 * button.width();
+    const int width = std::max(details.width() + 2 * kMargin, buttonsRight + kMargin);
     const int height = tabsTop + tabChromeHeight + 5 + kSummaryMinimum + 11 + totals.height() + 10;
     return {width, height};
 }

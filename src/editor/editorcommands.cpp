@@ -263,6 +263,8 @@ void TEditorCommands::buildSummaryMenus(QMenu *viewSubmenu)
     m_summaryButton = new QToolButton(m_summaryBar);
     m_summaryButton->setObjectName(QStringLiteral("ToolButtonSummary"));
     m_summaryButton->setToolTip(QStringLiteral("Summary Display Mode"));
+    // A picture alone says nothing to a screen reader.
+    m_summaryButton->setAccessibleName(m_summaryButton->toolTip());
     m_summaryButton->setIcon(toolicons::SummaryMode());
     m_summaryButton->setMenu(modeDrop);
     m_summaryButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -272,6 +274,7 @@ void TEditorCommands::buildSummaryMenus(QMenu *viewSubmenu)
     m_levelButton = new QToolButton(m_summaryBar);
     m_levelButton->setObjectName(QStringLiteral("ToolButtonSummaryLevel"));
     m_levelButton->setToolTip(QStringLiteral("Breakdown Level"));
+    m_levelButton->setAccessibleName(m_levelButton->toolTip());
     m_levelButton->setIcon(toolicons::SummaryLevel());
     m_levelButton->setMenu(levelDrop);
     m_levelButton->setPopupMode(QToolButton::MenuButtonPopup);

@@ -7,6 +7,7 @@
 #include "pictures/editoricons.h"
 #include "views/dblistview.h"
 #include "views/dbtreeview.h"
+#include "views/readername.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -49,6 +50,7 @@ QWidget *TFilesPage::BuildTransactionsTab()
     auto *linkedBox = new QGroupBox(QStringLiteral("Linked Transactions"));
     m_linked = new TDBListView;
     m_linked->setObjectName(QStringLiteral("LinkTransDBListView"));
+    NameForReaders(m_linked, QStringLiteral("Linked Transactions"));
     m_linked->setWidthCol1(210);
     m_linked->setWidthCol2(80);
     m_linked->setImages(TransTreeImages());
@@ -97,6 +99,8 @@ QWidget *TFilesPage::BuildComplexityTab()
     m_dets->setObjectName(QStringLiteral("DetEdit"));
     m_dets->setMaxLength(2);
     m_dets->setFixedWidth(40);
+    NameForReaders(m_rets, QStringLiteral("RETs"));
+    NameForReaders(m_dets, QStringLiteral("DETs"));
     m_retUpDown = UpDown(QStringLiteral("RetUpDown"));
     m_detUpDown = UpDown(QStringLiteral("DetUpDown"));
     auto *counts = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "store/cursor.h"
 #include "views/inputguards.h"
 #include "views/dbtreeview.h"
+#include "views/readername.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -53,6 +54,7 @@ TItemPage::TItemPage(Database &db, TableCursor &cursor, AppState &app, EditingSe
 
     m_tree = new TDBTreeView(this);
     m_tree->setObjectName(QStringLiteral("DBTreeView") + plural);
+    NameForReaders(m_tree, caption == QStringLiteral("File") ? QStringLiteral("Files") : QStringLiteral("Transactions"));
     m_tree->setDatabase(&db);
     m_tree->setDialogs(&messages);
     m_tree->setIDataSource(&m_items);
@@ -141,6 +143,7 @@ void TItemPage::BuildPanel(const QList<CodeChoice> &types, QWidget *generalExtra
     m_commentsTab = new QWidget;
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(m_single + QStringLiteral("Memo"));
+    NameForReaders(m_memo, QStringLiteral("Comments"));
     // Tab goes on to OK and Cancel rather than into the comment.
     m_memo->setTabChangesFocus(true);
     GuardTextPaste(m_memo);

@@ -12,6 +12,7 @@
 #include "views/dblistview.h"
 #include "views/inputguards.h"
 #include "views/windowmodal.h"
+#include "views/readername.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -135,6 +136,8 @@ QWidget *TFormAddIt::BuildSideTab(Side &side, Matrix matrix, const QString &boxT
 
     side.available = fileList(prefix + QStringLiteral("AvailableListView"), multiAvailable);
     side.linked = fileList(prefix + QStringLiteral("LinkedListView"), true);
+    NameForReaders(side.available, prefix + QStringLiteral(" Available Files"));
+    NameForReaders(side.linked, prefix + QStringLiteral(" Linked Files"));
     side.link = new QPushButton(QStringLiteral("->"));
     side.link->setObjectName(prefix + QStringLiteral("LinkButton"));
     side.unlink = new QPushButton(QStringLiteral("<-"));

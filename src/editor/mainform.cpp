@@ -112,6 +112,8 @@ void TMainForm::BuildPages()
     scroller->setObjectName(QStringLiteral("PageScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
+    // A frame around the pages, not a stop of its own.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidget(m_pages);
     setCentralWidget(scroller);
 

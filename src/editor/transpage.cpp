@@ -7,6 +7,7 @@
 #include "pictures/editoricons.h"
 #include "store/cursor.h"
 #include "views/dbtreeview.h"
+#include "views/readername.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -59,6 +60,7 @@ QWidget *TTransPage::BuildTotalsTab()
     auto *tab = new QWidget;
     m_totalsList = new TSummaryListView(TSummaryListView::Captions::Short, TSummaryListView::ClickRule::ToggleColumn);
     m_totalsList->setObjectName(QStringLiteral("TransTotalListView"));
+    NameForReaders(m_totalsList, QStringLiteral("Group Totals"));
     (new QVBoxLayout(tab))->addWidget(m_totalsList);
     return tab;
 }
@@ -104,6 +106,10 @@ QGroupBox *TTransPage::BuildSideBox(SideBox &side, const QString &title, const Q
     form->addRow(QStringLiteral("DETs:"), side.dets);
     form->addRow(QStringLiteral("Complexity:"), side.complexity);
     form->addRow(side.files);
+    // Both sides show the same captions; a reader needs the side too.
+    NameForReaders(side.ftrs, prefix + QStringLiteral(" FTRs"));
+    NameForReaders(side.dets, prefix + QStringLiteral(" DETs"));
+    NameForReaders(side.files, prefix + QStringLiteral(" Files Referenced"));
     return side.box;
 }
 

@@ -17,6 +17,7 @@
 #include "store/database.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -277,6 +278,46 @@ QList<QWidget *> Walk(QWidget *start, int presses, bool forward)
     return walked;
 }
 
+// What a screen reader announces for a control. On Linux a combo box's
+// name is its value and its caption comes by the "labelled by" relation
+// (a buddy label or the box around it), as the AT-SPI bridge hands it on.
+QString Announced(QAccessibleInterface *iface)
+{
+    if (iface->role() != QAccessible::ComboBox)
+        return iface->text(QAccessible::Name).trimmed();
+    for (const auto &[label, relation] : iface->relations(QAccessible::Label))
+        if (const QString text = label->text(QAccessible::Name).trimmed(); !text.isEmpty())
+            return text;
+    return {};
+}
+
+// Each stop has a name of its own: never empty, never the value it holds,
+// never another stop's in the window. A tab bar is read as its current tab.
+void CheckAccessibleNames(const QList<QWidget *> &stops)
+{
+    QHash<QString, QWidget *> named;
+    QStringList faults;
+    for (QWidget *w : stops) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface) {
+            faults << Describe(w) + QStringLiteral(" is not accessible");
+            continue;
+        }
+        const QString name = Announced(iface);
+        const bool holdsValue = iface->role() == QAccessible::EditableText || iface->role() == QAccessible::ComboBox;
+        if (name.isEmpty())
+            faults << Describe(w) + QStringLiteral(" has no name");
+        else if (holdsValue && name == iface->text(QAccessible::Value).trimmed())
+            faults << Describe(w) + QStringLiteral(" is named by its value \"%1\"").arg(name);
+        else if (iface->role() == QAccessible::PageTabList)
+            continue;
+        else if (QWidget *other = named.value(name); other && other != w)
+            faults << Describe(w) + QStringLiteral(" and ") + Describe(other) + QStringLiteral(" are both \"%1\"").arg(name);
+        named.insert(name, w);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 // Tab and Shift+Tab go round the window's stops in reading order, each
 // once, never stopping at a spin box's parts. Focus starts on the first
 // stop, or when a stop is guarded (a key there would act on the window's
@@ -295,6 +336,8 @@ void CheckTabChain(QWidget *window, QWidget *guarded = nullptr)
                      [](QWidget *w) { return !IsSpinPart(w); });
         const int n = int(expected.size());
         QVERIFY2(n > 0, "the window has nothing to stop at");
+        if (forward)
+            CheckAccessibleNames(expected);
         QCOMPARE(QSet<QWidget *>(expected.begin(), expected.end()).size(), expected.size());
         const int guard = guarded ? int(expected.indexOf(guarded)) : -1;
         QVERIFY2(!guarded || guard >= 0, qPrintable(Describe(guarded) + " is not a stop"));

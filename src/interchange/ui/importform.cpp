@@ -8,6 +8,7 @@
 #include "views/inputguards.h"
 #include "views/cursorguard.h"
 #include "views/windowmodal.h"
+#include "views/readername.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -84,6 +85,7 @@ QWidget *TImportForm::BuildImportPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ImportFilePage"));
     m_importEdit = TextBox(QStringLiteral("ImportRichEdit"), false);
+    NameForReaders(m_importEdit, QStringLiteral("File To Import"));
     m_importEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_importEdit->setParent(page);
     m_importNext = Button(page, QStringLiteral("ImportNextButton"), QStringLiteral("Next >"));
@@ -99,9 +101,11 @@ QWidget *TImportForm::BuildValidatePage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ValidatePage"));
     m_validate = TextBox(QStringLiteral("RichEditValidate"), true);
+    NameForReaders(m_validate, QStringLiteral("Validated Lines"));
     m_validate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_validate->setParent(page);
     m_errors = TextBox(QStringLiteral("ErrorRichEdit"), true);
+    NameForReaders(m_errors, QStringLiteral("Messages"));
     m_errors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_errors->setParent(page);
     m_validateNext = Button(page, QStringLiteral("ValidateNextButton"), QStringLiteral("Next >"));
