@@ -3,11 +3,14 @@
 tree over AT-SPI, one line per object with its role, its name and the
 labels it is labelled by.
 
-    atspi-dump.py [PROGRAM-NAME] [--showing]
+    atspi-dump.py [PROGRAM-NAME] [--showing] [--check]
 
 Run it in the same D-Bus session as the program; a Qt program exports its
 tree when QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 is set or a screen reader
 has switched accessibility on. --showing leaves out objects not on screen.
+--check prints, instead of the tree, every control on screen that takes the
+focus but that a screen reader could not name (no name, and no label it is
+labelled by), and fails when there is one.
 """
 import sys
 
@@ -16,7 +19,11 @@ import dbus
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 RELATION_LABELLED_BY = 2
+STATE_FOCUSABLE = 11
 STATE_SHOWING = 25
+# Controls a user reaches with the keyboard and must hear named.
+NAMED_ROLES = {"text", "password text", "combo box", "tree", "tree table", "table", "list",
+               "push button", "check box", "radio button", "spin button", "slider"}
 
 
 def a11y_bus():
@@ -31,12 +38,16 @@ def name_of(bus, ref):
     return str(obj.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES))
 
 
-def showing(obj):
+def has_state(obj, state):
     states = obj.GetState(dbus_interface=ACCESSIBLE)
-    return bool(states[STATE_SHOWING // 32] & (1 << (STATE_SHOWING % 32)))
+    return bool(states[state // 32] & (1 << (state % 32)))
 
 
-def dump(bus, ref, depth, only_showing, out):
+def showing(obj):
+    return has_state(obj, STATE_SHOWING)
+
+
+def dump(bus, ref, depth, only_showing, out, faults):
     obj = bus.get_object(ref[0], ref[1], introspect=False)
     if only_showing and depth > 1 and not showing(obj):
         return
@@ -50,22 +61,33 @@ def dump(bus, ref, depth, only_showing, out):
     if labels:
         line += " labelled by " + ", ".join(f'"{l}"' for l in labels)
     out.append(line)
+    announced = name.strip() or any(l.strip() for l in labels)
+    if role in NAMED_ROLES and not announced and has_state(obj, STATE_FOCUSABLE) and showing(obj):
+        faults.append(line.strip())
     for child in obj.GetChildren(dbus_interface=ACCESSIBLE):
-        dump(bus, child, depth + 1, only_showing, out)
+        dump(bus, child, depth + 1, only_showing, out, faults)
 
 
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    only_showing = "--showing" in sys.argv
+    only_showing = "--showing" in sys.argv or "--check" in sys.argv
     bus = a11y_bus()
     root = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", introspect=False)
-    out = []
+    out, faults = [], []
     for app in root.GetChildren(dbus_interface=ACCESSIBLE):
         if args and name_of(bus, app) != args[0]:
             continue
-        dump(bus, app, 0, only_showing, out)
-    print("\n".join(out))
-    return 0 if out else 1
+        dump(bus, app, 0, only_showing, out, faults)
+    if not out:
+        print("no such program on the accessibility bus", file=sys.stderr)
+        return 1
+    if "--check" not in sys.argv:
+        print("\n".join(out))
+        return 0
+    for fault in faults:
+        print("without a name: " + fault)
+    print(f"{len(out)} objects, {len(faults)} without a name")
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
