@@ -14,7 +14,8 @@ trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/db" "$work/config"
 cp "$2" "$work/db/CCounts.DB"
 printf '[Files]\nDBDirectory=%s\n' "$work/db" > "$work/config/quillmark.ini"
-export XDG_CONFIG_HOME="$work/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QM_SINGLE_INSTANCE_KEY="atspi-$$"
+# The bridge lives in the X11 platform, not in the offscreen one tests use.
+export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QM_SINGLE_INSTANCE_KEY="atspi-$$"
 "$program" > "$work/program.log" 2>&1 &
 pid=$!
 # The tree is on the bus once the catalogue shows.

@@ -6,10 +6,12 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: quillmark [-debug]\n"
+    "Usage: quillmark [-debug] [FILE]\n"
     "\n"
     "Quillmark sizes software by function point analysis: it keeps every\n"
-    "count in one database and opens the count catalogue.\n"
+    "count in one database and opens the count catalogue. Given a FILE, it\n"
+    "then offers to restore it (a backup archive) or imports it (a count\n"
+    "exported as text).\n"
     "\n"
     "  -debug      also log how the help is found (HHDebug.txt)\n"
     "  --help      this text\n"

@@ -14,6 +14,7 @@
 #include "store/settingsentry.h"
 #include "views/widgetdialogservice.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -129,12 +130,24 @@ int RunQuillmark(int &argc, char **argv)
     QObject::connect(editor, &TMainForm::aboutRequested, about, [about] { about->ShowAbout(); });
     catalogue->setEditorRunner([editor] { editor->RunModal(); });
     TImportForm *importForm = objects.importForm.get();
-    catalogue->setImportWizard([importForm] { return importForm->RunImport(); });
+    catalogue->setImportWizard([importForm](const QString &path) { return importForm->RunImport(path); });
 
     catalogue->showMaximized();
     restoreAllCursors();
     // Asked once the catalogue is up, so that a recovered count opens over it.
-    QTimer::singleShot(0, catalogue, [catalogue] { catalogue->OfferRecovery(); });
+    // A file given on the command line (a file manager's "Open With") is
+    // taken up after that.
+    QString fileArgument;
+    for (const QString &argument : QCoreApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1Char('/')))
+            fileArgument = argument;
+        else if (argument.startsWith(QLatin1Char('/')) && QFileInfo(argument).isFile())
+            fileArgument = argument;
+    QTimer::singleShot(0, catalogue, [catalogue, fileArgument] {
+        catalogue->OfferRecovery();
+        if (!fileArgument.isEmpty())
+            catalogue->OpenFile(fileArgument);
+    });
     const int code = app.exec();
     app.setReporter(nullptr);
     return code;

@@ -157,7 +157,7 @@ void TFirstForm::buildFileMenu()
     // Offered once the program hands in the import wizard.
     QAction *import = addItem(file, QStringLiteral("Import..."));
     import->setEnabled(false);
-    connect(import, &QAction::triggered, this, &TFirstForm::ImportCount);
+    connect(import, &QAction::triggered, this, [this] { ImportCount(); });
     file->addSeparator();
     QAction *del = addItem(file, QStringLiteral("Delete Count"));
     del->setIcon(icons::DeleteCount());
@@ -228,7 +228,7 @@ void TFirstForm::buildDatabaseMenu()
             &TFirstForm::BackupDatabase);
     db->addSeparator();
     connect(addItem(db, QStringLiteral("Restore Database...")), &QAction::triggered, this,
-            &TFirstForm::RestoreDatabase);
+            [this] { RestoreDatabase(); });
 }
 
 // --- Toolbars and status bar ---

@@ -48,9 +48,11 @@ public:
     // Clears the editor's per-count filter and find state before a count is
     // opened or created.
     void setEditorStateReset(std::function<void()> reset) { m_editorReset = std::move(reset); }
-    // Runs the import wizard; the id of the count it left in the working
-    // tables, nothing when cancelled. "Import..." is offered once it is set.
-    void setImportWizard(std::function<std::optional<int>()> wizard);
+    // Runs the import wizard on the file given (asking for one when empty);
+    // the id of the count it left in the working tables, nothing when
+    // cancelled. "Import..." is offered once it is set.
+    using ImportWizard = std::function<std::optional<int>(const QString &path)>;
+    void setImportWizard(ImportWizard wizard);
     // Where the folder chooser opens; the file-system root by default.
     void setChooserStart(const QString &dir) { m_chooserStart = dir; }
     // The capacity of the disk that holds a path; the real disk's unless
@@ -66,7 +68,11 @@ public:
     bool RunEditor();
     void OpenCount();
     void NewCount(const QString &typeCode);
-    void ImportCount();
+    void ImportCount(const QString &path = {});
+    // A file given to the program (from the command line or a file
+    // manager): a backup archive is offered for restore, a count written by
+    // the export is imported; anything else is refused with a message.
+    void OpenFile(const QString &path);
     // After an abnormal end with a count open: asks whether to recover its
     // unsaved rows (opening the editor on them) or to discard them. Only
     // when no other program used the folder as it was connected.
@@ -79,7 +85,8 @@ public:
     QMenu *recentMenu() const { return m_recentMenu; }
     void CompactDatabase();
     void BackupDatabase();
-    void RestoreDatabase();
+    // Restores from the archive given, or asks for one when empty.
+    void RestoreDatabase(const QString &archive = {});
     // What every activation does; also run when the editor returns.
     void FormActivate();
     void ApplySystemFilter(const QString &system);
@@ -161,7 +168,7 @@ private:
 
     EditorRunner m_editorRunner;
     std::function<void()> m_editorReset;
-    std::function<std::optional<int>()> m_importWizard;
+    ImportWizard m_importWizard;
     QMenu *m_recentMenu = nullptr;
     QString m_chooserStart;
     std::function<qint64(const QString &)> m_diskCapacity;

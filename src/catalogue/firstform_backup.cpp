@@ -16,9 +16,12 @@
 #include "views/cursorguard.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStorageInfo>
+
+#include <cctype>
 
 namespace qm {
 
@@ -178,12 +181,15 @@ QString TFirstForm::chooseRestoreFolder()
     return folder;
 }
 
-void TFirstForm::RestoreDatabase()
+void TFirstForm::RestoreDatabase(const QString &given)
 {
-    m_dialogs.message(MessageKind::Confirmation,
-                      QStringLiteral("Select the location of the backup file you wish to restore from"),
-                      MessageButtons::Ok);
-    const QString archive = m_dialogs.openFile(archiveDialog(QStringLiteral("Select Backup File")));
+    QString archive = given;
+    if (archive.isEmpty()) {
+        m_dialogs.message(MessageKind::Confirmation,
+                          QStringLiteral("Select the location of the backup file you wish to restore from"),
+                          MessageButtons::Ok);
+        archive = m_dialogs.openFile(archiveDialog(QStringLiteral("Select Backup File")));
+    }
     if (archive.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, kRestoreCancelled, MessageButtons::Ok);
         return;
@@ -231,6 +237,35 @@ void TFirstForm::RestoreDatabase()
     reopenDatabase();
     if (restored)
         m_dialogs.information(QStringLiteral("Restore Successful"));
+}
+
+void TFirstForm::OpenFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_dialogs.error(QStringLiteral("\"%1\" could not be opened: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    const QByteArray head = file.read(4096);
+    file.close();
+    // An archive starts with the length of its title, then the title.
+    if (head.size() > 16 && head.mid(4, 12) == "DB Location ") {
+        RestoreDatabase(path);
+        return;
+    }
+    // A count written by the export starts with its count record, whatever
+    // the delimiters chosen.
+    QByteArray first = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
+    first = first.trimmed();
+    while (!first.isEmpty() && !std::isalnum(static_cast<unsigned char>(first.front())))
+        first.remove(0, 1);
+    if (first.startsWith("COUNT") && first.size() > 5 && !std::isalnum(static_cast<unsigned char>(first.at(5)))) {
+        ImportCount(path);
+        return;
+    }
+    m_dialogs.error(QStringLiteral("\"%1\" is neither a Quillmark backup archive nor a count exported from "
+                                   "Quillmark, so it was not opened.")
+                        .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace qm

@@ -152,18 +152,18 @@ void TFirstForm::OfferRecovery()
     LoadSystemList();
 }
 
-void TFirstForm::setImportWizard(std::function<std::optional<int>()> wizard)
+void TFirstForm::setImportWizard(ImportWizard wizard)
 {
     m_importWizard = std::move(wizard);
     if (QAction *import = action(QStringLiteral("Import...")))
         import->setEnabled(bool(m_importWizard));
 }
 
-void TFirstForm::ImportCount()
+void TFirstForm::ImportCount(const QString &path)
 {
     if (!m_importWizard)
         return;
-    const std::optional<int> id = m_importWizard();
+    const std::optional<int> id = m_importWizard(path);
     if (!id)
         return;
     // The imported count is new and unsaved, as a newly created one is.

@@ -195,8 +195,8 @@ void TestInstall::infoOptionsNeedNoDisplay_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("help") << "--help" << "Usage: quillmark [-debug]";
-    QTest::newRow("short help") << "-h" << "Usage: quillmark [-debug]";
+    QTest::newRow("help") << "--help" << "Usage: quillmark [-debug] [FILE]";
+    QTest::newRow("short help") << "-h" << "Usage: quillmark [-debug] [FILE]";
     QTest::newRow("version") << "--version" << QStringLiteral("quillmark " QM_VERSION);
 }
 

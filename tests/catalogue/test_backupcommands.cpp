@@ -80,6 +80,8 @@ private slots:
     void cancelledChangesNothing();
     void smallDiskGivesVolumes();
     void cancelInTheProgressDialogStops();
+    void givenFileIsRestoredOrImported_data();
+    void givenFileIsRestoredOrImported();
 };
 
 void TestBackupCommands::initTestCase()
@@ -450,6 +452,58 @@ void TestBackupCommands::cancelInTheProgressDialogStops()
     QVERIFY(f.data->catalogueCursor().isOpen());
     QCOMPARE(f.treeLines().size(), 3);
     QVERIFY(!f.form->findChild<QProgressDialog *>("BackupProgressDialog"));
+}
+
+// A file handed to the program (command line, file manager) is told apart
+// by its content, whatever its name: an archive goes to the restore with no
+// file dialog, an exported count to the import, anything else is refused.
+void TestBackupCommands::givenFileIsRestoredOrImported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("archive") << "archive" << "team.dat";
+    QTest::newRow("export, quoted") << "\"COUNT\",\"Payroll\",\"PAY\"\n" << "payroll.txt";
+    QTest::newRow("export, bare, after a byte order mark") << "\xEF\xBB\xBF COUNT#Payroll#PAY\n" << "p.csv";
+    QTest::newRow("notes that mention a COUNTER") << "COUNTERS, not a count\n" << "notes.bck";
+    QTest::newRow("missing") << "" << "gone.bck";
+}
+
+void TestBackupCommands::givenFileIsRestoredOrImported()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    test::CatalogueFixture f;
+    insertFamily(f);
+    f.show();
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(name);
+    if (kind == "archive")
+        backUp(f, path);
+    else if (!kind.isEmpty())
+        QVERIFY(writeText(path, kind.toUtf8()));
+    QStringList imported;
+    f.form->setImportWizard([&](const QString &file) {
+        imported << file;
+        return std::optional<int>();
+    });
+    const int before = int(f.dialogs.prompts().size());
+    if (kind == "archive")
+        f.dialogs.queueAnswer(MessageAnswer::Cancel);
+    f.form->OpenFile(path);
+    const QStringList shown = f.dialogs.texts().mid(before);
+    const QString native = QDir::toNativeSeparators(path);
+    if (kind == "archive") {
+        QCOMPARE(shown, (QStringList{question(TBackupFile().ReadArchiveInfo(path, nullptr)), "warning: Restore Cancelled"}));
+        QVERIFY(imported.isEmpty());
+    } else if (kind.contains("COUNT") && !kind.contains("COUNTERS")) {
+        QCOMPARE(imported, QStringList{path});
+        QVERIFY(shown.isEmpty());
+    } else {
+        QVERIFY(imported.isEmpty());
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).startsWith("error: \"" + native + "\""), qPrintable(shown.at(0)));
+    }
+    QVERIFY(f.dialogs.allAnswersUsed());
 }
 
 QTEST_MAIN(TestBackupCommands)

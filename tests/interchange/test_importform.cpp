@@ -237,7 +237,7 @@ void TestImportForm::catalogueOpensImportedCount()
     catalogue.setEditorRunner([this] { m_fx->editor().RunModal(); });
     QAction *import = catalogue.action("Import...");
     QVERIFY(!import->isEnabled());
-    catalogue.setImportWizard([this] { return m_form->RunImport(); });
+    catalogue.setImportWizard([this](const QString &path) { return m_form->RunImport(path); });
     QVERIFY(import->isEnabled());
     catalogue.show();
 
@@ -275,7 +275,7 @@ void TestImportForm::savedImportJoinsTheCatalogue()
     SettingsEntry settings(m_tmp.filePath("quillmark.ini"));
     TFirstForm catalogue(m_fx->dataModule(), settings);
     catalogue.setEditorRunner([this] { m_fx->editor().RunModal(); });
-    catalogue.setImportWizard([this] { return m_form->RunImport(); });
+    catalogue.setImportWizard([this](const QString &path) { return m_form->RunImport(path); });
     catalogue.show();
     QCOMPARE(catalogue.countTree()->topLevelItemCount(), 0);
     QVERIFY(catalogue.systemFilter()->findText("SYS") < 0);

@@ -127,14 +127,17 @@ void TImportForm::ShowPage(Page page)
     (page == ImportFilePage ? m_validateNext : m_importNext)->setDefault(false);
 }
 
-std::optional<int> TImportForm::RunImport()
+std::optional<int> TImportForm::RunImport(const QString &given)
 {
     m_loaded.reset();
     m_check.RunFirstPass({});
     ShowPage(ImportFilePage);
-    FileDialogRequest request;
-    request.filters = {QStringLiteral("Text files (*.txt *.csv)"), QStringLiteral("All files (*)")};
-    const QString path = m_dialogs.openFile(request);
+    QString path = given;
+    if (path.isEmpty()) {
+        FileDialogRequest request;
+        request.filters = {QStringLiteral("Text files (*.txt *.csv)"), QStringLiteral("All files (*)")};
+        path = m_dialogs.openFile(request);
+    }
     if (path.isEmpty() || !ReadFile(path))
         return std::nullopt;
     m_validate->clear();

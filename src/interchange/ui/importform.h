@@ -31,7 +31,7 @@ public:
 
     // Asks for a file and runs the wizard; the new count's id once it is in
     // the working tables, nothing when the user cancelled.
-    std::optional<int> RunImport();
+    std::optional<int> RunImport(const QString &path = {});
 
     // The text area's lines as the checks read them: a line break at the
     // very end starts no further line.
