@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
   libuemf-dev fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils imagemagick poppler-utils
   file emf2svg libwmf-bin fonts-urw-base35 bash-completion
-  dbus-daemon at-spi2-core python3-dbus)
+  dbus-daemon at-spi2-core python3-dbus
+  postgresql libqt6sql6-psql)
 # The fuzzing build (-DQM_FUZZ=ON) needs clang with libFuzzer: QM_FUZZ=1 ./install-deps.sh
 if [ "${QM_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -8,6 +8,9 @@
 #include "model/counttree.h"
 #include "store/apperror.h"
 #include "store/countcheck.h"
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/serverlocation.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -61,6 +64,26 @@ QString StandardOutputFailure(int error)
 {
     return QStringLiteral("Cannot write to standard output: %1. The output is incomplete.")
         .arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+int RunInit(const QString &db, const QStringList &words)
+{
+    const Args args(QStringLiteral("init"), words, {{}, {}, 0, 0});
+    if (!IsServerLocation(db))
+        throw CliError{ExitUsage, QStringLiteral("init prepares a server database: give it with --db "
+                                                 "postgresql://host:port/database. A folder gets its database "
+                                                 "when Quillmark first starts.")};
+    Database server(QStringLiteral("QMCLI_INIT"));
+    try {
+        server.openServer(db);
+        CreateServerSchema(server);
+    } catch (const StoreError &e) {
+        throw CliError{ExitFailure, e.message()};
+    }
+    Print(QStringLiteral("%1 is now a Quillmark repository (schema version %2).\n")
+              .arg(server.serverLocation())
+              .arg(kServerSchemaVersion));
+    return ExitOk;
 }
 
 int RunList(const QString &db, const QStringList &words)

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "store/apperror.h"
+#include "store/serverlocation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ namespace {
 using namespace qm::cli;
 
 const char *const kUsage =
-    "Usage: quillmark-cli [--db DIR] COMMAND [ARGS]\n"
+    "Usage: quillmark-cli [--db LOCATION] COMMAND [ARGS]\n"
     "\n"
     "Reads and writes the Quillmark count database without the program's\n"
     "windows, with the same counting rules and the same figures.\n"
@@ -36,9 +37,11 @@ const char *const kUsage =
     "  backup    the database folder into a backup archive\n"
     "  restore   a backup archive over the database or into a new folder\n"
     "  check     the database's integrity and every count's figures\n"
+    "  init      prepare an empty PostgreSQL database as a shared repository\n"
     "\n"
     "Options:\n"
-    "  --db DIR    the database folder (default: the one Quillmark uses)\n"
+    "  --db LOCATION  the database folder (default: the one Quillmark uses),\n"
+    "                 or a server: postgresql://host:port/database?user=name\n"
     "  --help      this text; \"COMMAND --help\" describes a command\n"
     "  --version   the program's version\n"
     "\n"
@@ -121,6 +124,13 @@ const QHash<QString, const char *> &CommandHelp()
          "files in it are never restored. Further volumes are read from beside\n"
          "the archive (ARCHIVE.002, ...); a missing one ends the restore.\n"
          "The folder Quillmark uses is never changed by this command.\n"},
+        {QStringLiteral("init"),
+         "Usage: quillmark-cli init --db postgresql://host:port/database?user=name\n\n"
+         "Prepares an empty PostgreSQL database as a Quillmark repository that a\n"
+         "team shares: the saved tables and their indexes, one count per name,\n"
+         "and the schema version. A database that holds any table is refused and\n"
+         "left as it was. The password comes from ~/.pgpass, the service file or\n"
+         "PGPASSWORD; TLS is asked for with sslmode=verify-full.\n"},
         {QStringLiteral("check"),
          "Usage: quillmark-cli check [--json]\n\n"
          "Runs SQLite's integrity check, then checks every saved count: tags are\n"
@@ -142,6 +152,7 @@ const QHash<QString, Runner> &Commands()
         {QStringLiteral("export"), RunExport}, {QStringLiteral("import"), RunImport},
         {QStringLiteral("report"), RunReport}, {QStringLiteral("backup"), RunBackup},
         {QStringLiteral("restore"), RunRestore}, {QStringLiteral("check"), RunCheck},
+        {QStringLiteral("init"), RunInit},
     };
     return commands;
 }
@@ -259,6 +270,12 @@ int Run(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("quillmark"));
 
+    // The commands are brought to server locations one by one; the others
+    // say so rather than fail half-way.
+    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list")};
+    if (qm::IsServerLocation(db) && !kOnServers.contains(command))
+        return Fail(ExitFailure, QStringLiteral("\"%1\" does not work on a server location yet; %2 do.")
+                                     .arg(command, kOnServers.join(QStringLiteral(" and "))));
     try {
         return Commands().value(command)(db, words);
     } catch (const CliError &e) {

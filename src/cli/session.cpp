@@ -5,6 +5,7 @@
 #include "store/outputfile.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 #include "store/settingsentry.h"
 #include "store/tablecopy.h"
 
@@ -27,6 +28,9 @@ void ThrowStoreFailure(const QString &what, const QString &detail)
 
 QString DatabaseFolder(const QString &option)
 {
+    // A server is checked by connecting to it.
+    if (IsServerLocation(option))
+        return option;
     QString folder = option;
     if (folder.isEmpty()) {
         const SettingsEntry settings;
@@ -56,6 +60,10 @@ Session::Session(const QString &folder, int busyMilliseconds, Schema schema)
       m_db(QStringLiteral("QMCLI")),
       m_workingCopy(m_db, m_state)
 {
+    if (IsServerLocation(folder)) {
+        openServer(busyMilliseconds);
+        return;
+    }
     m_state.databaseDir = folder;
     RemoveRestoreLeftovers(folder);
     try {
@@ -85,6 +93,25 @@ Session::Session(const QString &folder, int busyMilliseconds, Schema schema)
     } catch (const AppError &e) {
         ThrowStoreFailure(QStringLiteral("Cannot open the database in %1").arg(folder), e.message());
     }
+}
+
+void Session::openServer(int busyMilliseconds)
+{
+    const QString shown = LocationWithoutPassword(m_folder);
+    try {
+        m_db.openServer(m_folder);
+        // A writer waits this long for another's write lock, then gives up.
+        m_db.exec(QStringLiteral("SET lock_timeout = %1").arg(busyMilliseconds));
+        RequireServerRepository(m_db);
+        // The working copy lives in this connection's own temporary tables,
+        // unseen by every other analyst and gone with the session.
+        for (const TableDef &table : AllTables())
+            if (!table.permanent)
+                m_db.exec(CreateServerTableSql(table, true));
+    } catch (const AppError &e) {
+        ThrowStoreFailure(QStringLiteral("Cannot open the repository %1").arg(shown), e.message());
+    }
+    m_folder = shown;
 }
 
 Session::~Session() = default;

@@ -74,6 +74,8 @@ public:
     void Load(const CountRow &count);
 
 private:
+    void openServer(int busyMilliseconds);
+
     QString m_folder;
     QStringList m_schemaProblems;
     Database m_db;

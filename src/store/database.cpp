@@ -2,6 +2,7 @@
 
 #include "store/apperror.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,80 @@ void Database::openFile(const QString &filePath, bool create)
     exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB));
 }
 
+namespace {
+
+// What a failed connection to a server means, from libpq's own words.
+QString ServerConnectFailure(const QString &location, const ServerAddress &address, const QString &driverText)
+{
+    const QString text = driverText.toLower();
+    const QString where = address.host.isEmpty() ? QStringLiteral("the local server") : address.host;
+    QString meaning;
+    if (text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password supplied"))
+        || text.contains(QLatin1String("role \"")))
+        meaning = QStringLiteral("The server %1 refused the log-in%2. Check the user name, and the password in "
+                                 "~/.pgpass, the service file or PGPASSWORD (Quillmark never stores one).")
+                      .arg(where, address.user.isEmpty() ? QString() : QStringLiteral(" of ") + address.user);
+    else if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
+        meaning = QStringLiteral("The server %1 has no database \"%2\". Create it (createdb), then prepare it "
+                                 "with \"quillmark-cli init --db %3\".")
+                      .arg(where, address.database, location);
+    else if (text.contains(QLatin1String("could not translate host name"))
+             || text.contains(QLatin1String("connection refused")) || text.contains(QLatin1String("no such file"))
+             || text.contains(QLatin1String("timeout")) || text.contains(QLatin1String("no route"))
+             || text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("is the server running")))
+        meaning = QStringLiteral("The server %1 could not be reached. Check the address, that the server runs, "
+                                 "and the network.")
+                      .arg(where);
+    else if (text.contains(QLatin1String("ssl")) || text.contains(QLatin1String("certificate")))
+        meaning = QStringLiteral("The secure connection to the server %1 failed. Check sslmode and the "
+                                 "certificates.")
+                      .arg(where);
+    else
+        meaning = QStringLiteral("The server %1 could not be connected to.").arg(where);
+    return meaning + QStringLiteral("\n(") + driverText.trimmed() + QLatin1Char(')');
+}
+
+} // namespace
+
+void Database::openServer(const QString &uri)
+{
+    close();
+    const ServerAddress address = ParseServerLocation(uri);
+    const QString shown = LocationWithoutPassword(uri);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw StoreError(QStringLiteral("This installation cannot reach PostgreSQL servers: the Qt driver for "
+                                        "PostgreSQL (libqt6sql6-psql) is missing."));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(address.host);
+        if (address.port > 0)
+            db.setPort(address.port);
+        db.setDatabaseName(address.database);
+        db.setUserName(address.user);
+        db.setPassword(address.password);
+        QStringList options;
+        if (!address.options.isEmpty())
+            options << address.options;
+        options << QStringLiteral("application_name=quillmark");
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        if (!db.open()) {
+            const QString text = ServerConnectFailure(shown, address, db.lastError().databaseText().isEmpty()
+                                                                          ? db.lastError().text()
+                                                                          : db.lastError().databaseText());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw StoreError(text);
+        }
+    }
+    m_dialect = Dialect::Postgres;
+    m_server = shown;
+    m_directory.clear();
+    m_filePath.clear();
+    m_device = m_inode = 0;
+    // Dates and texts as the program writes and compares them.
+    exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+}
+
 void Database::close()
 {
     closeAllCursors();
@@ -132,6 +207,8 @@ void Database::close()
         QSqlDatabase::removeDatabase(m_name);
     }
     m_filePath.clear();
+    m_server.clear();
+    m_dialect = Dialect::Sqlite;
 }
 
 bool Database::isOpen() const
@@ -177,6 +254,15 @@ void Database::execPrepared(QSqlQuery &query)
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
+    // A server prepares only queries and data statements; a statement with
+    // nothing to bind (SET, CREATE, LOCK) runs as it is.
+    if (isServer() && values.isEmpty()) {
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw StoreError(errorText(q.lastError()) + QStringLiteral(" [") + sql + QStringLiteral("]"));
+        return q;
+    }
     QSqlQuery q = prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -247,6 +333,15 @@ Transaction::Transaction(Database &db) : m_db(db)
     // above all, cannot change before the commit. A deferred BEGIN would let
     // two writers read the same free number and both write it.
     QSqlQuery begin(m_db.handle());
+    if (m_db.isServer()) {
+        // On a server every writer takes one transaction-long lock first,
+        // so numbers and names are chosen by one writer at a time, as
+        // SQLite's write lock does; readers are never held up by it.
+        if (!begin.exec(QStringLiteral("BEGIN"))
+            || !begin.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)))
+            throw StoreError(errorText(begin.lastError()));
+        return;
+    }
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw StoreError(errorText(begin.lastError(), m_db.filePath()));
     // Checked with the lock held: a restore replaces the file only while it

@@ -9,11 +9,14 @@
 
 namespace qm {
 
-// Owns one named SQLite connection. Every statement is prepared with bound
-// values and checked; a failure throws StoreError with the driver's text.
+// Owns one named connection: to the SQLite file of a database folder, or to
+// a PostgreSQL server. Every statement is prepared with bound values and
+// checked; a failure throws StoreError with the driver's text.
 class Database
 {
 public:
+    enum class Dialect { Sqlite, Postgres };
+
     static inline const QString kConnectionName = QStringLiteral("APPFPDB");
     // Page cache of each connection, in KiB.
     static constexpr int kCacheKiB = 64 * 1024;
@@ -28,7 +31,16 @@ public:
     void open(const QString &directory);
     // Opens a database file directly (create allows a new file).
     void openFile(const QString &filePath, bool create = false);
+    // Connects to a server location (a postgresql:// URI). Failures say
+    // what failed (the address, the host, the log-in, the database) and
+    // never show a password.
+    void openServer(const QString &uri);
     void close();
+
+    Dialect dialect() const { return m_dialect; }
+    bool isServer() const { return m_dialect == Dialect::Postgres; }
+    // The server location without its password; empty for a folder.
+    QString serverLocation() const { return m_server; }
 
     bool isOpen() const;
     QString directory() const { return m_directory; }
@@ -70,6 +82,8 @@ private:
     };
 
     QString m_name;
+    Dialect m_dialect = Dialect::Sqlite;
+    QString m_server;
     QString m_directory;
     QString m_filePath;
     quint64 m_device = 0;
@@ -90,6 +104,9 @@ inline const QString kDatabaseReplaced = QStringLiteral(
 class Transaction
 {
 public:
+    // The key of the server's advisory lock that serialises writers.
+    static constexpr qint64 kServerWriteLock = 0x51554d4b; // "QUMK"
+
     explicit Transaction(Database &db);
     ~Transaction();
     Transaction(const Transaction &) = delete;

@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/serverlocation.h"
+
 #include "store/apperror.h"
 #include "store/database.h"
 
@@ -216,6 +218,100 @@ QString CreateTableSql(const TableDef &table)
     if (!table.primaryKey.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(u", "_s));
     return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table.name, parts.join(u", "_s));
+}
+
+QString CreateServerTableSql(const TableDef &table, bool temporary)
+{
+    QStringList parts;
+    for (const auto &c : table.columns) {
+        QString type;
+        switch (c.type) {
+        case ColumnType::Integer:
+            type = QStringLiteral("integer");
+            break;
+        case ColumnType::SmallInt:
+            type = QStringLiteral("smallint");
+            break;
+        case ColumnType::Float:
+            type = QStringLiteral("double precision");
+            break;
+        case ColumnType::Text:
+            type = table.permanent ? QStringLiteral("varchar(%1)").arg(c.size) : QStringLiteral("text");
+            break;
+        case ColumnType::Memo:
+        case ColumnType::Date:
+        case ColumnType::Time:
+            type = QStringLiteral("text");
+            break;
+        }
+        parts << c.name + QLatin1Char(' ') + type;
+    }
+    if (!table.primaryKey.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(u", "_s));
+    return QStringLiteral("CREATE %1TABLE %2 (%3)")
+        .arg(temporary ? QStringLiteral("TEMPORARY ") : QString(), table.name, parts.join(u", "_s));
+}
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("qm_schema");
+
+QStringList ServerTables(Database &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                         "WHERE table_schema = current_schema() ORDER BY table_name"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+} // namespace
+
+void CreateServerSchema(Database &db)
+{
+    Transaction tx(db);
+    const QStringList present = ServerTables(db);
+    if (!present.isEmpty()) {
+        const bool ours = present.contains(kVersionTable);
+        throw StoreError(ours ? QStringLiteral("%1 already holds a Quillmark repository; nothing was changed.")
+                                    .arg(db.serverLocation())
+                              : QStringLiteral("%1 already holds other tables (%2); nothing was changed. Quillmark "
+                                               "keeps its repository in a database of its own: create an empty one "
+                                               "(createdb) and give that.")
+                                    .arg(db.serverLocation(), present.mid(0, 5).join(QStringLiteral(", "))));
+    }
+    for (const TableDef &table : AllTables())
+        if (table.permanent)
+            db.exec(CreateServerTableSql(table));
+    for (const auto &[name, sql] : indexes())
+        db.exec(sql);
+    // Two analysts saving under one name at once: the second save fails
+    // here even if both checked the name before either committed.
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX CCounts_Name ON CCounts (Description)"));
+    db.exec(QStringLiteral("CREATE TABLE %1 (version integer NOT NULL)").arg(kVersionTable));
+    db.exec(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(kVersionTable), {kServerSchemaVersion});
+    tx.commit();
+}
+
+void RequireServerRepository(Database &db)
+{
+    const QStringList present = ServerTables(db);
+    if (!present.contains(kVersionTable)) {
+        throw StoreError(present.isEmpty()
+                             ? QStringLiteral("%1 holds no Quillmark repository yet. Prepare it with "
+                                              "\"quillmark-cli init --db %1\".")
+                                   .arg(db.serverLocation())
+                             : QStringLiteral("%1 holds tables of another program, not a Quillmark repository.")
+                                   .arg(db.serverLocation()));
+    }
+    const int version = db.scalar(QStringLiteral("SELECT max(version) FROM %1").arg(kVersionTable)).toInt();
+    if (version != kServerSchemaVersion)
+        throw StoreError(QStringLiteral("%1 holds a Quillmark repository of schema version %2; this program "
+                                        "works with version %3. Use the Quillmark that made it, or upgrade.")
+                             .arg(db.serverLocation())
+                             .arg(version)
+                             .arg(kServerSchemaVersion));
 }
 
 void CreateSchema(Database &db)

@@ -39,6 +39,18 @@ const TableDef &TableByName(const QString &name);
 
 QString SqlTypeName(ColumnType type);
 QString CreateTableSql(const TableDef &table);
+// The same table on a PostgreSQL server: names left unquoted (the server
+// folds them, as it folds the program's statements), text columns of the
+// saved tables sized by the server's own type.
+QString CreateServerTableSql(const TableDef &table, bool temporary = false);
+
+// Prepares an empty server database as a repository: the saved tables, their
+// indexes, one count per name, and the schema version. Refuses, changing
+// nothing, a database that already holds tables of any kind.
+void CreateServerSchema(Database &db);
+// Throws StoreError, saying what to do, unless the server database is a
+// repository of this program's schema version.
+void RequireServerRepository(Database &db);
 
 // Creates every table and index in an empty database.
 void CreateSchema(Database &db);

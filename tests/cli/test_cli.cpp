@@ -202,6 +202,7 @@ private slots:
     void reportWritesAPdf();
     void outputTargetsOfTheDatabaseAreRefused_data();
     void outputTargetsOfTheDatabaseAreRefused();
+    void serverRepositoryIsPreparedAndListed();
     void devicesStayDevicesAndFailedWritesFail_data();
     void devicesStayDevicesAndFailedWritesFail();
 
@@ -885,6 +886,83 @@ void TestCli::usageAndFailures()
         QCOMPARE(noDb.code, 3);
         QVERIFY(noDb.err.contains(QStringLiteral("does not exist")));
     }
+}
+
+// A fresh database on the test server, made through the server's own
+// maintenance database; its location, or empty (after a failure).
+QString FreshServerDatabase(const QString &name)
+{
+    const QString server = qEnvironmentVariable("QM_TEST_PG");
+    if (server.isEmpty()) {
+        qWarning("QM_TEST_PG is not set: run this test through ctest, which starts the private server");
+        return {};
+    }
+    Database admin(QStringLiteral("pg_admin"));
+    admin.openServer(QString(server).replace(QStringLiteral(":///quillmark_test?"), QStringLiteral(":///postgres?")));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    admin.close();
+    return QString(server).replace(QStringLiteral(":///quillmark_test?"), QStringLiteral(":///%1?").arg(name));
+}
+
+// A server location is prepared once, refused a second time and when it
+// holds another program's tables, and then lists its counts; connection
+// failures say what failed and never show a password.
+void TestCli::serverRepositoryIsPreparedAndListed()
+{
+    const QString server = FreshServerDatabase(QStringLiteral("qm_cli_init"));
+    QVERIFY(!server.isEmpty());
+    Result r = Cli({"list", "--db", server});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("holds no Quillmark repository yet") && r.err.contains("quillmark-cli init"),
+             qPrintable(r.err));
+    r = Cli({"init", "--db", server});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("is now a Quillmark repository (schema version 1)"));
+    r = Cli({"--db", server, "init"});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("already holds a Quillmark repository; nothing was changed"), qPrintable(r.err));
+
+    // One count per name, by the server's own constraint.
+    Database db(QStringLiteral("pg_check"));
+    db.openServer(server);
+    RequireServerRepository(db);
+    db.exec(QStringLiteral("INSERT INTO CCounts (Id, Ext_Id, System, Type, Status, Description, FP_Val) "
+                           "VALUES (1, 1, 'PAY', 'B', 'U', 'Payroll', 37)"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, db.exec(QStringLiteral("INSERT INTO CCounts (Id, Description) "
+                                                                "VALUES (2, 'Payroll')")));
+    db.close();
+    r = Cli({"list", "--db", server});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("C00000001") && r.out.contains("Payroll"), r.out.constData());
+    r = Cli({"show", "Payroll", "--db", server});
+    QCOMPARE(r.code, 3);
+    QVERIFY(r.err.contains("does not work on a server location yet"));
+
+    const QString other = FreshServerDatabase(QStringLiteral("qm_cli_other"));
+    db.openServer(other);
+    db.exec(QStringLiteral("CREATE TABLE invoices (id integer)"));
+    db.close();
+    r = Cli({"init", "--db", other});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("already holds other tables (invoices)"), qPrintable(r.err));
+    db.openServer(other);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                      "WHERE table_schema = current_schema()")).toInt(), 1);
+    db.close();
+
+    r = Cli({"list", "--db", QString(server).replace(QStringLiteral("qm_cli_init"), QStringLiteral("qm_nowhere"))});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("has no database \"qm_nowhere\""), qPrintable(r.err));
+    r = Cli({"list", "--db", "postgresql://analyst:sekrit@127.0.0.1:1/counts"});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("could not be reached") && !r.err.contains("sekrit"), qPrintable(r.err));
+    r = Cli({"list", "--db", "postgresql://host:99999/counts"});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("is not a server location"), qPrintable(r.err));
+    r = Cli({"init", "--db", m_out.path()});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("init prepares a server database"));
 }
 
 void TestCli::reportWritesAPdf_data()
