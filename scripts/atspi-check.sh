@@ -16,6 +16,11 @@ cp "$2" "$work/db/CCounts.DB"
 printf '[Files]\nDBDirectory=%s\n' "$work/db" > "$work/config/quillmark.ini"
 # The bridge lives in the X11 platform, not in the offscreen one tests use.
 export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QM_SINGLE_INSTANCE_KEY="atspi-$$"
+# Under the sanitizers: libxkbcommon-x11 hands strndup strings that end at
+# their length, not at a zero, which the strict string check reads past.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
+fi
 "$program" > "$work/program.log" 2>&1 &
 pid=$!
 # The tree is on the bus once the catalogue shows.
@@ -25,4 +30,4 @@ for _ in $(seq 1 60); do
   fi
   sleep 0.5
 done
-/usr/bin/python3 "$(dirname "$0")/atspi-dump.py" Quillmark --check
+/usr/bin/python3 "$(dirname "$0")/atspi-dump.py" Quillmark --check || { cat "$work/program.log" >&2; exit 1; }

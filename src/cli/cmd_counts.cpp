@@ -9,9 +9,12 @@
 #include "store/apperror.h"
 #include "store/countcheck.h"
 #include "store/database.h"
+#include "store/repositorycopy.h"
 #include "store/schema.h"
 #include "store/serverlocation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,6 +86,68 @@ int RunInit(const QString &db, const QStringList &words)
     Print(QStringLiteral("%1 is now a Quillmark repository (schema version %2).\n")
               .arg(server.serverLocation())
               .arg(kServerSchemaVersion));
+    return ExitOk;
+}
+
+namespace {
+
+// One end of a copy, checked as every command checks its database; a folder
+// without a database may be the target, and gets a new, empty one.
+void OpenCopyEnd(Database &db, const QString &location, bool target)
+{
+    try {
+        if (IsServerLocation(location)) {
+            db.openServer(location);
+            db.exec(QStringLiteral("SET lock_timeout = 30000"));
+            RequireServerRepository(db);
+            return;
+        }
+        const QString file = QDir(location).filePath(kDatabaseFileName);
+        if (target && !QFileInfo::exists(file)) {
+            if (!QDir().mkpath(location))
+                throw CliError{ExitFailure, QStringLiteral("The folder %1 cannot be made.").arg(location)};
+            CreateEmptyDatabaseFile(file);
+        }
+        db.open(DatabaseFolder(location));
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
+        RequireSoundSchema(db);
+    } catch (const AppError &e) {
+        throw CliError{ExitFailure, QStringLiteral("Cannot open %1: %2").arg(LocationWithoutPassword(location), e.message())};
+    }
+}
+
+} // namespace
+
+int RunCopy(const QString &, const QStringList &words)
+{
+    const Args args(QStringLiteral("copy"), words,
+                    {{QStringLiteral("--merge")}, {QStringLiteral("--from"), QStringLiteral("--to")}, 0, 0});
+    const QString from = args.value(QStringLiteral("--from"));
+    const QString to = args.value(QStringLiteral("--to"));
+    if (from.isEmpty() || to.isEmpty())
+        throw CliError{ExitUsage, QStringLiteral("copy needs --from LOCATION and --to LOCATION.")};
+    const auto same = [](const QString &a, const QString &b) {
+        return IsServerLocation(a) ? a == b : QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    if (IsServerLocation(from) == IsServerLocation(to) && same(from, to))
+        throw CliError{ExitUsage, QStringLiteral("copy needs two different locations.")};
+    Database source(QStringLiteral("QMCLI_FROM"));
+    Database target(QStringLiteral("QMCLI_TO"));
+    OpenCopyEnd(source, from, false);
+    OpenCopyEnd(target, to, true);
+    RepositoryCopyResult result;
+    try {
+        result = CopyRepository(source, target, args.has(QStringLiteral("--merge")));
+    } catch (const StoreError &e) {
+        throw CliError{ExitFailure, e.message()};
+    }
+    QString text;
+    for (const QString &renamed : result.renamed)
+        text += QStringLiteral("Renamed: %1\n").arg(renamed);
+    text += QStringLiteral("Copied %1 count(s) from %2 to %3.\n")
+                .arg(result.counts)
+                .arg(LocationWithoutPassword(from), LocationWithoutPassword(to));
+    Print(text);
     return ExitOk;
 }
 

@@ -16,6 +16,7 @@ int RunReport(const QString &db, const QStringList &words);
 int RunBackup(const QString &db, const QStringList &words);
 int RunRestore(const QString &db, const QStringList &words);
 int RunInit(const QString &db, const QStringList &words);
+int RunCopy(const QString &db, const QStringList &words);
 
 // Text to stdout as UTF-8. A failed write throws a CliError: a script
 // must not take a truncated listing for a whole one.

@@ -38,6 +38,7 @@ const char *const kUsage =
     "  restore   a backup archive over the database or into a new folder\n"
     "  check     the database's integrity and every count's figures\n"
     "  init      prepare an empty PostgreSQL database as a shared repository\n"
+    "  copy      every count from one location to another (folder or server)\n"
     "\n"
     "Options:\n"
     "  --db LOCATION  the database folder (default: the one Quillmark uses),\n"
@@ -131,6 +132,15 @@ const QHash<QString, const char *> &CommandHelp()
          "and the schema version. A database that holds any table is refused and\n"
          "left as it was. The password comes from ~/.pgpass, the service file or\n"
          "PGPASSWORD; TLS is asked for with sslmode=verify-full.\n"},
+        {QStringLiteral("copy"),
+         "Usage: quillmark-cli copy --from LOCATION --to LOCATION [--merge]\n\n"
+         "Copies every saved count, with its items, links, family tree and\n"
+         "figures, from a database folder or server to another, in one\n"
+         "transaction of the target; the source is only read. A folder without\n"
+         "a database gets a new one. A target that holds counts is refused\n"
+         "unless --merge: the copies then take numbers after the target's own.\n"
+         "A name the target already has gets a suffix \" (2)\"; each renamed\n"
+         "count is reported.\n"},
         {QStringLiteral("check"),
          "Usage: quillmark-cli check [--json]\n\n"
          "Runs SQLite's integrity check, then checks every saved count: tags are\n"
@@ -152,7 +162,7 @@ const QHash<QString, Runner> &Commands()
         {QStringLiteral("export"), RunExport}, {QStringLiteral("import"), RunImport},
         {QStringLiteral("report"), RunReport}, {QStringLiteral("backup"), RunBackup},
         {QStringLiteral("restore"), RunRestore}, {QStringLiteral("check"), RunCheck},
-        {QStringLiteral("init"), RunInit},
+        {QStringLiteral("init"), RunInit},     {QStringLiteral("copy"), RunCopy},
     };
     return commands;
 }
@@ -272,10 +282,10 @@ int Run(int argc, char *argv[])
 
     // The commands are brought to server locations one by one; the others
     // say so rather than fail half-way.
-    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list")};
+    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list"), QStringLiteral("copy")};
     if (qm::IsServerLocation(db) && !kOnServers.contains(command))
         return Fail(ExitFailure, QStringLiteral("\"%1\" does not work on a server location yet; %2 do.")
-                                     .arg(command, kOnServers.join(QStringLiteral(" and "))));
+                                     .arg(command, kOnServers.join(QStringLiteral(", "))));
     try {
         return Commands().value(command)(db, words);
     } catch (const CliError &e) {

@@ -203,6 +203,7 @@ private slots:
     void outputTargetsOfTheDatabaseAreRefused_data();
     void outputTargetsOfTheDatabaseAreRefused();
     void serverRepositoryIsPreparedAndListed();
+    void copyThroughTheServerKeepsEveryCount();
     void devicesStayDevicesAndFailedWritesFail_data();
     void devicesStayDevicesAndFailedWritesFail();
 
@@ -963,6 +964,49 @@ void TestCli::serverRepositoryIsPreparedAndListed()
     r = Cli({"init", "--db", m_out.path()});
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("init prepares a server database"));
+}
+
+// Every count goes to a server and back into a new folder unchanged: the
+// same list, and each count's export byte for byte (the links in their
+// order). A second copy is refused whole; a merge numbers the copies after
+// the target's own and renames the clashing names.
+void TestCli::copyThroughTheServerKeepsEveryCount()
+{
+    const QString server = FreshServerDatabase(QStringLiteral("qm_cli_copy"));
+    QVERIFY(!server.isEmpty());
+    QCOMPARE(Cli({"init", "--db", server}).code, 0);
+    const QString back = m_out.filePath(QStringLiteral("copied-back"));
+    const QByteArray listed = Cli(withDb({"list", "--json"})).out;
+    const qsizetype n = QJsonDocument::fromJson(listed).array().size();
+    QVERIFY(n >= 2);
+    Result r = Cli({"copy", "--from", folder(), "--to", server});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Copied %1 count(s)").arg(n).toUtf8()), r.out.constData());
+    QCOMPARE(Cli({"copy", "--from", server, "--to", back}).code, 0);
+    QCOMPARE(Cli({"list", "--json", "--db", back}).out, listed);
+    for (const QJsonValue &count : QJsonDocument::fromJson(listed).array()) {
+        const QString number = count.toObject().value("number").toString();
+        QCOMPARE(Cli({"show", number, "--json", "--db", back}).out, Cli(withDb({"show", number, "--json"})).out);
+    }
+    const QByteArray original = Cli(withDb({"export", ExtIdText(m_payrollExt), "-o", "-"})).out;
+    QVERIFY(original.contains("LINKS"));
+    QCOMPARE(Cli({"export", ExtIdText(m_payrollExt), "-o", "-", "--db", back}).out, original);
+
+    r = Cli({"copy", "--from", folder(), "--to", server});
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(n)), qPrintable(r.err));
+    r = Cli({"copy", "--from", folder(), "--to", server, "--merge"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains("Renamed: Random 7 -> Random 7 (2)"), r.out.constData());
+    QCOMPARE(r.out.count("Renamed: "), n);
+    const QJsonArray merged = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
+    QCOMPARE(merged.size(), 2 * n);
+    QStringList numbers;
+    for (const QJsonValue &count : merged)
+        numbers << count.toObject().value("number").toString();
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * n);
+    r = Cli({"copy", "--from", folder(), "--to", folder()});
+    QCOMPARE(r.code, 1);
 }
 
 void TestCli::reportWritesAPdf_data()

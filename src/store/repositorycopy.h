@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qm {
+
+class Database;
+
+struct RepositoryCopyResult
+{
+    int counts = 0;
+    // "old name -> new name" for each count renamed by a merge.
+    QStringList renamed;
+};
+
+// Copies every saved count, with its transactions, files, links, family
+// tree and figures, from one database to another (a folder's or a
+// server's, either way), in one transaction of the target. A target that
+// holds counts is refused unless merging: then the copies take new numbers
+// after the target's own, keep their family tree among themselves, and a
+// name the target already has gets a suffix " (2)", " (3)", ... The source
+// is only read. progress(done, total) is called after each count.
+RepositoryCopyResult CopyRepository(Database &from, Database &to, bool merge,
+                                    const std::function<void(int, int)> &progress = {});
+
+} // namespace qm
