@@ -282,7 +282,9 @@ int Run(int argc, char *argv[])
 
     // The commands are brought to server locations one by one; the others
     // say so rather than fail half-way.
-    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list"), QStringLiteral("copy")};
+    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list"), QStringLiteral("copy"),
+                                           QStringLiteral("show"), QStringLiteral("export"), QStringLiteral("report"),
+                                           QStringLiteral("import")};
     if (qm::IsServerLocation(db) && !kOnServers.contains(command))
         return Fail(ExitFailure, QStringLiteral("\"%1\" does not work on a server location yet; %2 do.")
                                      .arg(command, kOnServers.join(QStringLiteral(", "))));

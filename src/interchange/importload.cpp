@@ -6,6 +6,7 @@
 #include "interchange/splitter.h"
 #include "store/apperror.h"
 #include "store/database.h"
+#include "store/tablecopy.h"
 #include "store/schema.h"
 #include "store/workingcopy.h"
 
@@ -48,8 +49,8 @@ QSqlQuery PrepareInsert(Database &db, const QString &table, const QStringList &c
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    return db.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    return db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QuoteName(db, table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
 }
 
 void Insert(QSqlQuery &q, const QVariantList &values)

@@ -134,7 +134,7 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, bool merge,
 
     // The items and links of each count follow it under its new number; the
     // links in the order they were made.
-    const QString linkOrder = from.isServer() ? kServerLinkOrder : QStringLiteral("rowid");
+    const QString linkOrder = QStringLiteral("rowid");
     for (const auto &[table, order] :
          {std::pair{QStringLiteral("CTrans"), QStringLiteral("Count_Id, Tag")},
           std::pair{QStringLiteral("CFiles"), QStringLiteral("Count_Id, Tag")},

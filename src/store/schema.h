@@ -43,8 +43,9 @@ QString CreateTableSql(const TableDef &table);
 // folds them, as it folds the program's statements), text columns of the
 // saved tables sized by the server's own type.
 QString CreateServerTableSql(const TableDef &table, bool temporary = false);
-// The column that keeps a server's links in the order they were made.
-inline const QString kServerLinkOrder = QStringLiteral("Link_Order");
+// The column in which a server's links and working rows are numbered in the
+// order they were made, as SQLite's rowid numbers them.
+inline const QString kServerRowNumber = QStringLiteral("rowid");
 
 // Prepares an empty server database as a repository: the saved tables, their
 // indexes, one count per name, and the schema version. Refuses, changing

@@ -19,6 +19,9 @@ struct ColumnMap
 
 // Double-quoted identifier, safe for any name.
 QString QuoteName(const QString &name);
+// The same for the database's own dialect: a server folds the names the
+// program writes unquoted to lower case, so a quoted one must match that.
+QString QuoteName(const Database &db, const QString &name);
 
 // Column names of a table, in stored order.
 QStringList TableColumns(Database &db, const QString &table);

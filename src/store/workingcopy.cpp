@@ -22,11 +22,11 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
-QString columnList(const QString &table)
+QString columnList(const Database &db, const QString &table)
 {
     QStringList quoted;
     for (const QString &name : TableByName(table).columnNames())
-        quoted << QuoteName(name);
+        quoted << QuoteName(db, name);
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -55,8 +55,16 @@ StoreQuery loadQuery(const QString &source, const QString &columns, const QStrin
 // gives the stretch's ends (reading the index alone) and the table is walked
 // along it. The count test on the walk keeps the result right should other
 // rows ever lie inside the stretch; the plus keeps the planner off the index.
-StoreQuery linksLoadQuery(const QString &columns, int id)
+StoreQuery linksLoadQuery(const Database &db, const QString &columns, int id)
 {
+    // A server numbers its links in the order they were saved, and finds a
+    // count's through the index.
+    if (db.isServer()) {
+        StoreQuery q(QStringLiteral("SELECT %1 FROM CFilesLink WHERE Count_Id = :Id").arg(columns),
+                     QStringLiteral("ORDER BY rowid"));
+        q.setParam(QStringLiteral("Id"), id);
+        return q;
+    }
     StoreQuery q(QStringLiteral("SELECT %1 FROM CFilesLink WHERE rowid BETWEEN "
                                 "(SELECT MIN(rowid) FROM CFilesLink WHERE Count_Id = :Id) AND "
                                 "(SELECT MAX(rowid) FROM CFilesLink WHERE Count_Id = :Id) AND +Count_Id = :Id")
@@ -78,10 +86,11 @@ int WorkingCopy::NextCountId()
     // Above every saved count, every row a count number names (rows an
     // interrupted save of an older version left behind, a parent a count
     // still names), so a new number never meets rows that are not its own.
+    // SQLite's MAX of several values is a server's GREATEST.
     const qint64 largest = m_db.scalar(QStringLiteral(
-        "SELECT MAX(COALESCE((SELECT MAX(Id) FROM CCounts), 0), COALESCE((SELECT MAX(Count_Id) FROM CTrans), 0), "
+        "SELECT %1(COALESCE((SELECT MAX(Id) FROM CCounts), 0), COALESCE((SELECT MAX(Count_Id) FROM CTrans), 0), "
         "COALESCE((SELECT MAX(Count_Id) FROM CFiles), 0), COALESCE((SELECT MAX(Count_Id) FROM CFilesLink), 0), "
-        "COALESCE((SELECT MAX(Copy_Count_Id) FROM CCounts), 0))")).toLongLong();
+        "COALESCE((SELECT MAX(Copy_Count_Id) FROM CCounts), 0))").arg(m_db.isServer() ? QStringLiteral("GREATEST") : QStringLiteral("MAX"))).toLongLong();
     if (largest >= kLargestNumber)
         throw StoreError(text::CountNumbersExhausted, QStringLiteral("TWorkingCopy"));
     return int(std::max<qint64>(largest, 0) + 1);
@@ -166,7 +175,7 @@ void WorkingCopy::CreateWorkingCount(int id, const QString &typeCode)
     QStringList names;
     QVariantList values;
     for (const auto &[name, value] : row) {
-        names << QuoteName(name);
+        names << QuoteName(m_db, name);
         const ColumnDef *column = counts.column(name);
         if (column && column->type == ColumnType::Text && value.typeId() == QMetaType::QString)
             values << value.toString().left(column->size);
@@ -199,18 +208,18 @@ void WorkingCopy::LoadWorkingCopy(int id, const StatusCallback &status)
     // One transaction: a failure leaves the previous working copy whole.
     Transaction tx(m_db);
     report(text::StatusLoadLinks);
-    ReplaceTable(m_db, QStringLiteral("FilesLink"), linksLoadQuery(columnList(QStringLiteral("FilesLink")), id));
+    ReplaceTable(m_db, QStringLiteral("FilesLink"), linksLoadQuery(m_db, columnList(m_db, QStringLiteral("FilesLink")), id));
     report(text::StatusLoadFiles);
     ReplaceTable(m_db, QStringLiteral("Files"),
-                 loadQuery(QStringLiteral("CFiles"), columnList(QStringLiteral("Files")),
+                 loadQuery(QStringLiteral("CFiles"), columnList(m_db, QStringLiteral("Files")),
                            QStringLiteral("Count_Id"), byTag, id));
     report(text::StatusLoadTrans);
     ReplaceTable(m_db, QStringLiteral("Trans"),
-                 loadQuery(QStringLiteral("CTrans"), columnList(QStringLiteral("Trans")),
+                 loadQuery(QStringLiteral("CTrans"), columnList(m_db, QStringLiteral("Trans")),
                            QStringLiteral("Count_Id"), byTag, id));
     report(text::StatusLoadCount);
     ReplaceTable(m_db, QStringLiteral("Counts"),
-                 loadQuery(QStringLiteral("CCounts"), columnList(QStringLiteral("Counts")),
+                 loadQuery(QStringLiteral("CCounts"), columnList(m_db, QStringLiteral("Counts")),
                            QStringLiteral("Id"), {}, id));
     indexWorkingTables();
     tx.commit();

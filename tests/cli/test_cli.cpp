@@ -936,7 +936,7 @@ void TestCli::serverRepositoryIsPreparedAndListed()
     r = Cli({"list", "--db", server});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("C00000001") && r.out.contains("Payroll"), r.out.constData());
-    r = Cli({"show", "Payroll", "--db", server});
+    r = Cli({"check", "--db", server});
     QCOMPARE(r.code, 3);
     QVERIFY(r.err.contains("does not work on a server location yet"));
 
@@ -984,27 +984,41 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QVERIFY2(r.out.contains(QStringLiteral("Copied %1 count(s)").arg(n).toUtf8()), r.out.constData());
     QCOMPARE(Cli({"copy", "--from", server, "--to", back}).code, 0);
     QCOMPARE(Cli({"list", "--json", "--db", back}).out, listed);
+    QCOMPARE(Cli({"list", "--json", "--db", server}).out, listed);
+    // Read on the server itself and in the folder it was copied back to.
     for (const QJsonValue &count : QJsonDocument::fromJson(listed).array()) {
         const QString number = count.toObject().value("number").toString();
-        QCOMPARE(Cli({"show", number, "--json", "--db", back}).out, Cli(withDb({"show", number, "--json"})).out);
+        const QByteArray shown = Cli(withDb({"show", number, "--json"})).out;
+        QCOMPARE(Cli({"show", number, "--json", "--db", back}).out, shown);
+        QCOMPARE(Cli({"show", number, "--json", "--db", server}).out, shown);
     }
     const QByteArray original = Cli(withDb({"export", ExtIdText(m_payrollExt), "-o", "-"})).out;
     QVERIFY(original.contains("LINKS"));
     QCOMPARE(Cli({"export", ExtIdText(m_payrollExt), "-o", "-", "--db", back}).out, original);
+    QCOMPARE(Cli({"export", ExtIdText(m_payrollExt), "-o", "-", "--db", server}).out, original);
+    // An import saves the same count on the server as in a folder.
+    QByteArray text = original;
+    text.replace("\"COUNT\",\"", "\"COUNT\",\"Imported ");
+    r = Cli({"import", "-", "--db", server}, CliEnvironment(), {}, 120000, text);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Cli({"import", "-", "--db", back}, CliEnvironment(), {}, 120000, text).out, r.out);
+    const QString imported = QString::fromUtf8(r.out).trimmed();
+    QCOMPARE(Cli({"export", imported, "-o", "-", "--db", server}).out, Cli({"export", imported, "-o", "-", "--db", back}).out);
+    const qsizetype withImport = n + 1;
 
     r = Cli({"copy", "--from", folder(), "--to", server});
     QCOMPARE(r.code, 3);
-    QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(n)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(withImport)), qPrintable(r.err));
     r = Cli({"copy", "--from", folder(), "--to", server, "--merge"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("Renamed: Random 7 -> Random 7 (2)"), r.out.constData());
     QCOMPARE(r.out.count("Renamed: "), n);
     const QJsonArray merged = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
-    QCOMPARE(merged.size(), 2 * n);
+    QCOMPARE(merged.size(), n + withImport);
     QStringList numbers;
     for (const QJsonValue &count : merged)
         numbers << count.toObject().value("number").toString();
-    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 2 * n);
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), n + withImport);
     r = Cli({"copy", "--from", folder(), "--to", folder()});
     QCOMPARE(r.code, 1);
 }
