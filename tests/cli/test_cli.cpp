@@ -42,6 +42,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -204,6 +207,7 @@ private slots:
     void outputTargetsOfTheDatabaseAreRefused();
     void serverRepositoryIsPreparedAndListed();
     void copyThroughTheServerKeepsEveryCount();
+    void concurrentImportsOnTheServerNeverClash();
     void devicesStayDevicesAndFailedWritesFail_data();
     void devicesStayDevicesAndFailedWritesFail();
 
@@ -1021,6 +1025,55 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), n + withImport);
     r = Cli({"copy", "--from", folder(), "--to", folder()});
     QCOMPARE(r.code, 1);
+}
+
+// Eight imports at once into one server repository, three of them under one
+// name: every import of its own name is saved whole under a number of its
+// own, and of the three only one is saved, the others refused by name.
+void TestCli::concurrentImportsOnTheServerNeverClash()
+{
+    const QString server = FreshServerDatabase(QStringLiteral("qm_cli_race"));
+    QVERIFY(!server.isEmpty());
+    QCOMPARE(Cli({"init", "--db", server}).code, 0);
+    const QByteArray original = Cli(withDb({"export", ExtIdText(m_payrollExt), "-o", "-"})).out;
+    QVERIFY(original.contains("LINKS"));
+    std::vector<std::unique_ptr<QProcess>> writers;
+    const QStringList names = {"Own 1", "Own 2", "Own 3", "Own 4", "Own 5", "Shared", "Shared", "Shared"};
+    const QByteArray payroll = m_fx->Scalar("SELECT Description FROM CCounts WHERE Id = ?", {m_payrollId}).toString().toUtf8();
+    for (const QString &name : names) {
+        QByteArray text = original;
+        text.replace("\"COUNT\",\"" + payroll + "\"", "\"COUNT\",\"" + name.toUtf8() + "\"");
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(CliEnvironment());
+        p->start(CliPath(), {"import", "-", "--db", server});
+        p->write(text);
+        p->closeWriteChannel();
+        writers.push_back(std::move(p));
+    }
+    int sharedSaved = 0;
+    for (size_t i = 0; i < writers.size(); ++i) {
+        QVERIFY(writers[i]->waitForFinished(120000));
+        const int code = writers[i]->exitCode();
+        const QString err = QString::fromUtf8(writers[i]->readAllStandardError());
+        if (names[int(i)] == QLatin1String("Shared")) {
+            QVERIFY2(code == 0 || (code == 2 && err.contains("already exists")), qPrintable(err));
+            sharedSaved += code == 0;
+        } else {
+            QVERIFY2(code == 0, qPrintable(err));
+        }
+    }
+    QCOMPARE(sharedSaved, 1);
+    const QJsonArray counts = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
+    QCOMPARE(counts.size(), 6);
+    QSet<QString> numbers;
+    for (const QJsonValue &count : counts)
+        numbers.insert(count.toObject().value("number").toString());
+    QCOMPARE(numbers.size(), 6);
+    for (const QString &number : numbers) {
+        const QByteArray exported = Cli({"export", number, "-o", "-", "--db", server}).out;
+        QCOMPARE(exported.count("\"LINKS\""), original.count("\"LINKS\""));
+        QCOMPARE(exported.count("\"TRANS\""), original.count("\"TRANS\""));
+    }
 }
 
 void TestCli::reportWritesAPdf_data()
