@@ -12,13 +12,16 @@
 #include "store/folderlock.h"
 #include "store/outputfile.h"
 #include "store/programlock.h"
+#include "store/repositorycopy.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <optional>
@@ -90,7 +93,29 @@ int RunBackup(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("backup"), words, {{}, {QStringLiteral("--max-size")}, 1, 1});
     const QString archive = QFileInfo(args.positional().first()).absoluteFilePath();
-    const QString folder = DatabaseFolder(db);
+    // A server's repository is archived as the database a folder would hold:
+    // its counts copied, as one snapshot, into a database of a staging
+    // folder, which is then backed up as any folder's.
+    std::optional<QTemporaryDir> stage;
+    QString title;
+    if (IsServerLocation(db)) {
+        stage.emplace();
+        if (!stage->isValid())
+            throw CliError{ExitFailure, QStringLiteral("No temporary folder for the server's database: %1")
+                                            .arg(stage->errorString())};
+        Database server(QStringLiteral("QMBACKUP_SERVER"));
+        Database local(QStringLiteral("QMBACKUP_STAGE"));
+        OpenLocation(server, db, false);
+        OpenLocation(local, stage->path(), true);
+        try {
+            const RepositoryCopyResult copied = CopyRepository(server, local, CopyMode::IntoEmpty);
+            std::fprintf(stderr, "Read %d count(s) from %s\n", copied.counts, qPrintable(server.serverLocation()));
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("The backup could not read the server"), e.message());
+        }
+        title = BackupTitleFor(server.serverLocation(), QDateTime::currentDateTime());
+    }
+    const QString folder = stage ? stage->path() : DatabaseFolder(db);
     if (QFileInfo(archive).absolutePath() == folder)
         throw CliError{ExitRefused, QStringLiteral("The archive cannot be written into the database folder itself.")};
     RefuseDatabaseTarget(archive, folder);
@@ -102,7 +127,7 @@ int RunBackup(const QString &db, const QStringList &words)
     Session session(folder, 30000, Session::Schema::MayBeDamaged);
     TBackupFile component;
     ConfigureDatabaseBackup(component, IsQuillmarkDatabaseFile);
-    component.setBackupTitle(BackupTitleFor(folder, QDateTime::currentDateTime()));
+    component.setBackupTitle(title.isEmpty() ? BackupTitleFor(folder, QDateTime::currentDateTime()) : title);
     component.setMaxSize(maxSize);
     ComponentError error;
     CatchErrors(component, error);
@@ -178,7 +203,17 @@ int RunRestore(const QString &db, const QStringList &words)
         throw CliError{ExitFailure, QStringLiteral("The archive %1 does not exist.").arg(archive)};
     bool madeFolder = false;
     DatabaseFolderLock restoreLock;
-    const QString folder = RestoreFolder(db, args, madeFolder, restoreLock);
+    // Into a server: the archive's database is restored into a staging
+    // folder and its counts copied in, in one transaction of the server.
+    const QString into = args.value(QStringLiteral("--into"));
+    const QString server = IsServerLocation(into) ? into : (into.isEmpty() && IsServerLocation(db) ? db : QString());
+    std::optional<QTemporaryDir> stage;
+    if (!server.isEmpty()) {
+        stage.emplace();
+        if (!stage->isValid())
+            throw CliError{ExitFailure, QStringLiteral("No temporary folder to restore into: %1").arg(stage->errorString())};
+    }
+    const QString folder = stage ? stage->path() : RestoreFolder(db, args, madeFolder, restoreLock);
 
     TBackupFile component;
     bool damaged = false;
@@ -211,7 +246,7 @@ int RunRestore(const QString &db, const QStringList &words)
         // either; the restore goes on without the lock.
         Database old(QStringLiteral("QMRESTORE"));
         std::optional<Transaction> hold;
-        if (!args.has(QStringLiteral("--into"))) {
+        if (!args.has(QStringLiteral("--into")) && !stage) {
             try {
                 old.open(folder);
                 old.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
@@ -228,6 +263,24 @@ int RunRestore(const QString &db, const QStringList &words)
     if (done) {
         if (!QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
             throw CliError{ExitRefused, QStringLiteral("The archive holds no Quillmark database.")};
+        if (stage) {
+            // Over the server's repository (--db) its counts are replaced;
+            // into one (--into) it must hold none yet.
+            Database restored(QStringLiteral("QMRESTORE_STAGE"));
+            Database target(QStringLiteral("QMRESTORE_SERVER"));
+            OpenLocation(restored, folder, false);
+            OpenLocation(target, server, false);
+            RepositoryCopyResult copied;
+            try {
+                copied = CopyRepository(restored, target, into.isEmpty() ? CopyMode::Replace : CopyMode::IntoEmpty);
+            } catch (const AppError &e) {
+                throw CliError{ExitFailure, QStringLiteral("The restore into %1 failed: %2 Nothing was changed.")
+                                                .arg(target.serverLocation(), e.message())};
+            }
+            std::fprintf(stderr, "Restore Successful: %d count(s) into %s\n", copied.counts,
+                         qPrintable(target.serverLocation()));
+            return ExitOk;
+        }
         std::fprintf(stderr, "Restore Successful: %s\n", qPrintable(folder));
         return ExitOk;
     }

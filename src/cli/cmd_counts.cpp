@@ -89,35 +89,6 @@ int RunInit(const QString &db, const QStringList &words)
     return ExitOk;
 }
 
-namespace {
-
-// One end of a copy, checked as every command checks its database; a folder
-// without a database may be the target, and gets a new, empty one.
-void OpenCopyEnd(Database &db, const QString &location, bool target)
-{
-    try {
-        if (IsServerLocation(location)) {
-            db.openServer(location);
-            db.exec(QStringLiteral("SET lock_timeout = 30000"));
-            RequireServerRepository(db);
-            return;
-        }
-        const QString file = QDir(location).filePath(kDatabaseFileName);
-        if (target && !QFileInfo::exists(file)) {
-            if (!QDir().mkpath(location))
-                throw CliError{ExitFailure, QStringLiteral("The folder %1 cannot be made.").arg(location)};
-            CreateEmptyDatabaseFile(file);
-        }
-        db.open(DatabaseFolder(location));
-        db.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
-        RequireSoundSchema(db);
-    } catch (const AppError &e) {
-        throw CliError{ExitFailure, QStringLiteral("Cannot open %1: %2").arg(LocationWithoutPassword(location), e.message())};
-    }
-}
-
-} // namespace
-
 int RunCopy(const QString &, const QStringList &words)
 {
     const Args args(QStringLiteral("copy"), words,
@@ -133,11 +104,11 @@ int RunCopy(const QString &, const QStringList &words)
         throw CliError{ExitUsage, QStringLiteral("copy needs two different locations.")};
     Database source(QStringLiteral("QMCLI_FROM"));
     Database target(QStringLiteral("QMCLI_TO"));
-    OpenCopyEnd(source, from, false);
-    OpenCopyEnd(target, to, true);
+    OpenLocation(source, from, false);
+    OpenLocation(target, to, true);
     RepositoryCopyResult result;
     try {
-        result = CopyRepository(source, target, args.has(QStringLiteral("--merge")));
+        result = CopyRepository(source, target, args.has(QStringLiteral("--merge")) ? CopyMode::Merge : CopyMode::IntoEmpty);
     } catch (const StoreError &e) {
         throw CliError{ExitFailure, e.message()};
     }

@@ -124,6 +124,9 @@ const QHash<QString, const char *> &CommandHelp()
          "The archive's files take their places together, or none does; journal\n"
          "files in it are never restored. Further volumes are read from beside\n"
          "the archive (ARCHIVE.002, ...); a missing one ends the restore.\n"
+         "On a server location (--db or --into postgresql://...) the archive's\n"
+         "counts replace the repository's (--db), or fill an empty one (--into),\n"
+         "in one transaction of the server.\n"
          "The folder Quillmark uses is never changed by this command.\n"},
         {QStringLiteral("init"),
          "Usage: quillmark-cli init --db postgresql://host:port/database?user=name\n\n"
@@ -284,7 +287,7 @@ int Run(int argc, char *argv[])
     // say so rather than fail half-way.
     static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list"), QStringLiteral("copy"),
                                            QStringLiteral("show"), QStringLiteral("export"), QStringLiteral("report"),
-                                           QStringLiteral("import")};
+                                           QStringLiteral("import"), QStringLiteral("backup"), QStringLiteral("restore")};
     if (qm::IsServerLocation(db) && !kOnServers.contains(command))
         return Fail(ExitFailure, QStringLiteral("\"%1\" does not work on a server location yet; %2 do.")
                                      .arg(command, kOnServers.join(QStringLiteral(", "))));

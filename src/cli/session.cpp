@@ -48,6 +48,29 @@ QString DatabaseFolder(const QString &option)
     return QDir(folder).absolutePath();
 }
 
+void OpenLocation(Database &db, const QString &location, bool target)
+{
+    try {
+        if (IsServerLocation(location)) {
+            db.openServer(location);
+            db.exec(QStringLiteral("SET lock_timeout = 30000"));
+            RequireServerRepository(db);
+            return;
+        }
+        const QString file = QDir(location).filePath(kDatabaseFileName);
+        if (target && !QFileInfo::exists(file)) {
+            if (!QDir().mkpath(location))
+                throw CliError{ExitFailure, QStringLiteral("The folder %1 cannot be made.").arg(location)};
+            CreateEmptyDatabaseFile(file);
+        }
+        db.open(DatabaseFolder(location));
+        db.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
+        RequireSoundSchema(db);
+    } catch (const AppError &e) {
+        throw CliError{ExitFailure, QStringLiteral("Cannot open %1: %2").arg(LocationWithoutPassword(location), e.message())};
+    }
+}
+
 void RefuseDatabaseTarget(const QString &path, const QString &folder)
 {
     const QString problem = OutputTargetProblem(path, folder);

@@ -42,6 +42,11 @@ struct CountRow
 // to hold a database. Throws CliError.
 QString DatabaseFolder(const QString &option);
 
+// Connects db to a location (a folder or a server) checked as every command
+// checks its database; a folder without a database may be a target (of a
+// copy or a restore), and then gets a new, empty one. Throws CliError.
+void OpenLocation(Database &db, const QString &location, bool target);
+
 // Refuses (exit status 2) an output file that is a file of the database
 // folder, by whatever path or link it is named.
 void RefuseDatabaseTarget(const QString &path, const QString &folder);

@@ -64,12 +64,17 @@ QString InsertSql(const QString &table, const QStringList &columns)
 
 } // namespace
 
-RepositoryCopyResult CopyRepository(Database &from, Database &to, bool merge,
+RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
                                     const std::function<void(int, int)> &progress)
 {
     RepositoryCopyResult result;
+    const bool merge = mode == CopyMode::Merge;
     ReadSnapshot snapshot(from);
     Transaction tx(to);
+    if (mode == CopyMode::Replace)
+        for (const QString &table : {QStringLiteral("CFilesLink"), QStringLiteral("CFiles"), QStringLiteral("CTrans"),
+                                     QStringLiteral("CCounts")})
+            to.exec(QStringLiteral("DELETE FROM %1").arg(table));
 
     // Chosen inside the target's write transaction: another writer there
     // cannot take the same numbers or names before the commit.

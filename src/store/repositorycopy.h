@@ -23,7 +23,10 @@ struct RepositoryCopyResult
 // after the target's own, keep their family tree among themselves, and a
 // name the target already has gets a suffix " (2)", " (3)", ... The source
 // is only read. progress(done, total) is called after each count.
-RepositoryCopyResult CopyRepository(Database &from, Database &to, bool merge,
+// Replacing (a restore over a repository) empties the target first, in the
+// same transaction, so it has either all its old counts or all the new.
+enum class CopyMode { IntoEmpty, Merge, Replace };
+RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
                                     const std::function<void(int, int)> &progress = {});
 
 } // namespace qm

@@ -1010,6 +1010,23 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(Cli({"export", imported, "-o", "-", "--db", server}).out, Cli({"export", imported, "-o", "-", "--db", back}).out);
     const qsizetype withImport = n + 1;
 
+    // The server archived as a folder's database: restored into a folder it
+    // lists as the server does; restored over the server after a change,
+    // the server lists as it did at the backup.
+    const QString archive = m_out.filePath(QStringLiteral("server.bck"));
+    QCOMPARE(Cli({"backup", archive, "--db", server}).code, 0);
+    const QByteArray atBackup = Cli({"list", "--json", "--db", server}).out;
+    const QString unpacked = m_out.filePath(QStringLiteral("from-server"));
+    QCOMPARE(Cli({"restore", archive, "--into", unpacked}).code, 0);
+    QCOMPARE(Cli({"list", "--json", "--db", unpacked}).out, atBackup);
+    QCOMPARE(Cli({"import", "-", "--db", server}, CliEnvironment(), {}, 120000, original).code, 2);
+    text.replace("\"COUNT\",\"Imported ", "\"COUNT\",\"Later ");
+    QCOMPARE(Cli({"import", "-", "--db", server}, CliEnvironment(), {}, 120000, text).code, 0);
+    r = Cli({"restore", archive, "--db", server});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("Restore Successful: %1 count(s) into").arg(withImport)), qPrintable(r.err));
+    QCOMPARE(Cli({"list", "--json", "--db", server}).out, atBackup);
+
     r = Cli({"copy", "--from", folder(), "--to", server});
     QCOMPARE(r.code, 3);
     QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(withImport)), qPrintable(r.err));
