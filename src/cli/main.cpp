@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 #include "store/apperror.h"
-#include "store/serverlocation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -283,14 +282,6 @@ int Run(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("quillmark"));
 
-    // The commands are brought to server locations one by one; the others
-    // say so rather than fail half-way.
-    static const QStringList kOnServers = {QStringLiteral("init"), QStringLiteral("list"), QStringLiteral("copy"),
-                                           QStringLiteral("show"), QStringLiteral("export"), QStringLiteral("report"),
-                                           QStringLiteral("import"), QStringLiteral("backup"), QStringLiteral("restore")};
-    if (qm::IsServerLocation(db) && !kOnServers.contains(command))
-        return Fail(ExitFailure, QStringLiteral("\"%1\" does not work on a server location yet; %2 do.")
-                                     .arg(command, kOnServers.join(QStringLiteral(", "))));
     try {
         return Commands().value(command)(db, words);
     } catch (const CliError &e) {

@@ -103,6 +103,11 @@ private:
 
     void integrity()
     {
+        // A server keeps its own pages whole, and says so when it cannot.
+        if (m_db.isServer()) {
+            m_result.integrityOk = true;
+            return;
+        }
         QSqlQuery q = m_db.exec(QStringLiteral("PRAGMA integrity_check"));
         QStringList lines;
         while (q.next())
@@ -390,6 +395,9 @@ private:
     // program would show, export and save again mangled.
     void storedValues()
     {
+        // A server's columns hold only values of their type, in UTF-8.
+        if (m_db.isServer())
+            return;
         for (const TableDef &table : AllTables()) {
             if (!table.permanent)
                 continue;

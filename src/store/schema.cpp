@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/serverlocation.h"
+#include "store/tablecopy.h"
 
 #include "store/apperror.h"
 #include "store/database.h"
@@ -356,6 +357,26 @@ bool UpdateIndexes(Database &db)
 
 QStringList SchemaProblems(Database &db)
 {
+    if (db.isServer()) {
+        // The working tables are each session's own; the saved ones must
+        // hold every column the program reads.
+        QStringList problems;
+        for (const TableDef &table : AllTables()) {
+            if (!table.permanent)
+                continue;
+            QStringList present;
+            try {
+                present = TableColumns(db, table.name);
+            } catch (const StoreError &) {
+                problems << QStringLiteral("Table %1 is missing").arg(table.name);
+                continue;
+            }
+            for (const QString &column : table.columnNames())
+                if (!present.contains(column, Qt::CaseInsensitive))
+                    problems << QStringLiteral("Table %1 has no column %2").arg(table.name, column);
+        }
+        return problems;
+    }
     QHash<QString, QString> kinds; // by lower-case name: SQLite's names ignore case
     QSqlQuery q = db.exec(QStringLiteral("SELECT name, type FROM main.sqlite_master WHERE type IN ('table', 'view')"));
     while (q.next())

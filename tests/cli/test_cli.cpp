@@ -940,9 +940,6 @@ void TestCli::serverRepositoryIsPreparedAndListed()
     r = Cli({"list", "--db", server});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("C00000001") && r.out.contains("Payroll"), r.out.constData());
-    r = Cli({"check", "--db", server});
-    QCOMPARE(r.code, 3);
-    QVERIFY(r.err.contains("does not work on a server location yet"));
 
     const QString other = FreshServerDatabase(QStringLiteral("qm_cli_other"));
     db.openServer(other);
@@ -989,6 +986,9 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(Cli({"copy", "--from", server, "--to", back}).code, 0);
     QCOMPARE(Cli({"list", "--json", "--db", back}).out, listed);
     QCOMPARE(Cli({"list", "--json", "--db", server}).out, listed);
+    // The check finds on the server what it finds in the folder.
+    const Result checked = Cli(withDb({"check", "--json"}));
+    QCOMPARE(Cli({"check", "--json", "--db", server}).out, checked.out);
     // Read on the server itself and in the folder it was copied back to.
     for (const QJsonValue &count : QJsonDocument::fromJson(listed).array()) {
         const QString number = count.toObject().value("number").toString();
