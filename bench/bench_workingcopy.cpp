@@ -2,13 +2,21 @@
 // that holds many others. Run by hand; prints its figures.
 //
 //   bench_workingcopy [--rounds N] [--others N] [--dir FOLDER] [--scale N]
+//                     [--server postgresql://...]
+//
+// With --server (an empty repository: quillmark-cli init) the same database
+// is copied there and the rounds run on the folder and on the server in
+// turn, each step's medians set side by side with their ratio, and the
+// catalogue (every count's row, as the catalogue and "list" read it) too.
 
 #include "datagen.h"
 #include "benchsupport.h"
 
 #include "store/appstate.h"
 #include "store/database.h"
+#include "store/repositorycopy.h"
 #include "store/schema.h"
+#include "store/tablecopy.h"
 #include "store/workingcopy.h"
 
 #include <QCommandLineParser>
@@ -16,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -79,6 +88,26 @@ int runRound(Database &db, WorkingCopy &wc, AppState &state, int large, int larg
     return large;
 }
 
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void readCatalogue(Database &db, Timings &times)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Id, Ext_Id, System, Type, Status, Description, FP_Val, Copy_Count_Id, "
+                                         "Created_Date, Created_Time, LastUpd_Date, LastUpd_Time, Created_By "
+                                         "FROM CCounts ORDER BY Ext_Id, Id"));
+    int rows = 0;
+    while (q.next())
+        rows += q.value(0).toInt() > 0;
+    times["Catalogue"].push_back(seconds(timer));
+    expect(rows > 0, "catalogue");
+}
+
 void report(const Timings &times)
 {
     const std::map<QString, double> limits = {
@@ -110,6 +139,7 @@ int main(int argc, char **argv)
     parser.addOption({"rounds", "Timed rounds.", "n", "5"});
     parser.addOption({"others", "Counts of 500 items beside the large one.", "n", "200"});
     parser.addOption({"dir", "Empty folder to build the database in (kept).", "folder"});
+    parser.addOption({"server", "An empty server repository to time beside the folder.", "uri"});
     bench::AddScaleOption(parser);
     parser.process(app);
 
@@ -138,9 +168,45 @@ int main(int argc, char **argv)
     WorkingCopy wc(db, state);
     Timings times;
     const int rounds = std::max(1, parser.value("rounds").toInt());
-    for (int round = 0; round < rounds; ++round)
+    if (!parser.isSet("server")) {
+        for (int round = 0; round < rounds; ++round)
+            large = runRound(db, wc, state, large, largeRows, times);
+        report(times);
+        db.close();
+        return 0;
+    }
+
+    Database server(QStringLiteral("bench_server"));
+    server.openServer(parser.value("server"));
+    RequireServerRepository(server);
+    timer.start();
+    CopyRepository(db, server, CopyMode::Replace);
+    out << "Copied to the server in " << QString::number(seconds(timer), 'f', 1) << " s" << Qt::endl;
+    MakeWorkingTablesPrivate(server);
+    AppState serverState;
+    WorkingCopy serverWc(server, serverState);
+    Timings serverTimes;
+    int serverLarge = large;
+    // In turn, so a busy moment of the machine falls on both alike.
+    for (int round = 0; round < rounds; ++round) {
         large = runRound(db, wc, state, large, largeRows, times);
-    report(times);
+        readCatalogue(db, times);
+        serverLarge = runRound(server, serverWc, serverState, serverLarge, largeRows, serverTimes);
+        readCatalogue(server, serverTimes);
+    }
+    out << QStringLiteral("%1 %2 %3 %4").arg("median ms", -18).arg("folder", 9).arg("server", 9).arg("ratio", 7)
+        << Qt::endl;
+    for (const QString name : {"LoadWorkingCopy", "SaveWorkingCopy", "SaveWorkingCopyAs", "DeleteCount", "Catalogue"}) {
+        const double folder = median(times.at(name)) * 1000;
+        const double onServer = median(serverTimes.at(name)) * 1000;
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(name, -18)
+                   .arg(folder, 9, 'f', 1)
+                   .arg(onServer, 9, 'f', 1)
+                   .arg(onServer / folder, 7, 'f', 2)
+            << Qt::endl;
+    }
+    server.close();
     db.close();
     return 0;
 }

@@ -53,14 +53,60 @@ QString FreeName(const QString &name, const QSet<QString> &taken)
     }
 }
 
-QString InsertSql(const QString &table, const QStringList &columns)
+// Rows go in many to a statement: to a server each statement is a round
+// trip, which one row at a time would spend most of the copy on.
+class BatchInsert
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
+public:
+    static constexpr int kRows = 200;
+
+    BatchInsert(Database &db, const QString &table, const QStringList &columns)
+        : m_db(db), m_table(table), m_columns(columns)
+    {
+    }
+
+    void add(QVariantList row)
+    {
+        m_values.append(std::move(row));
+        if (++m_rows == kRows)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        if (!m_full || m_rows != kRows) {
+            QSqlQuery &target = m_rows == kRows ? m_fullQuery : m_partQuery;
+            target = m_db.prepare(sql(m_rows));
+            m_full = m_full || m_rows == kRows;
+        }
+        QSqlQuery &query = m_rows == kRows ? m_fullQuery : m_partQuery;
+        for (const QVariant &value : std::as_const(m_values))
+            query.addBindValue(value);
+        Database::execPrepared(query);
+        m_values.clear();
+        m_rows = 0;
+    }
+
+private:
+    QString sql(int rows) const
+    {
+        QStringList marks(m_columns.size(), QStringLiteral("?"));
+        const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(m_table, m_columns.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
+    }
+
+    Database &m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values;
+    int m_rows = 0;
+    bool m_full = false;
+    QSqlQuery m_fullQuery;
+    QSqlQuery m_partQuery;
+};
 
 } // namespace
 
@@ -98,7 +144,7 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
         const int ext = int(columns.indexOf(QStringLiteral("Ext_Id")));
         const int name = int(columns.indexOf(QStringLiteral("Description")));
         const int parent = int(columns.indexOf(QStringLiteral("Copy_Count_Id")));
-        QSqlQuery insert = to.prepare(InsertSql(QStringLiteral("CCounts"), columns));
+        BatchInsert insert(to, QStringLiteral("CCounts"), columns);
         QList<QVariantList> rows;
         QSqlQuery source = from.exec(QStringLiteral("SELECT %1 FROM CCounts ORDER BY Id").arg(columns.join(u", ")));
         while (source.next()) {
@@ -128,13 +174,12 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
             if (merge && !row[parent].isNull())
                 row[parent] = newIds.contains(row[parent].toInt()) ? QVariant(newIds.value(row[parent].toInt()))
                                                                    : QVariant();
-            for (const QVariant &value : row)
-                insert.addBindValue(value);
-            Database::execPrepared(insert);
+            insert.add(row);
             ++result.counts;
             if (progress)
                 progress(result.counts, total);
         }
+        insert.flush();
     }
 
     // The items and links of each count follow it under its new number; the
@@ -146,7 +191,7 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
           std::pair{QStringLiteral("CFilesLink"), linkOrder}}) {
         const QStringList columns = TableByName(table).columnNames();
         const int count = int(columns.indexOf(QStringLiteral("Count_Id")));
-        QSqlQuery insert = to.prepare(InsertSql(table, columns));
+        BatchInsert insert(to, table, columns);
         QSqlQuery source =
             from.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table, order));
         while (source.next()) {
@@ -154,10 +199,13 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
             // Rows of no count are left behind, as a save would leave them.
             if (!newIds.contains(owner))
                 continue;
+            QVariantList row;
+            row.reserve(columns.size());
             for (int c = 0; c < columns.size(); ++c)
-                insert.addBindValue(c == count ? QVariant(newIds.value(owner)) : source.value(c));
-            Database::execPrepared(insert);
+                row << (c == count ? QVariant(newIds.value(owner)) : source.value(c));
+            insert.add(std::move(row));
         }
+        insert.flush();
     }
     tx.commit();
     return result;

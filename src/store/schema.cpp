@@ -293,8 +293,11 @@ void CreateServerSchema(Database &db)
     for (const auto &[name, sql] : indexes())
         db.exec(sql);
     // Two analysts saving under one name at once: the second save fails
-    // here even if both checked the name before either committed.
-    db.exec(QStringLiteral("CREATE UNIQUE INDEX CCounts_Name ON CCounts (Description)"));
+    // here even if both checked the name before either committed. Checked
+    // at the commit: a save writes the new copy of a count before it
+    // deletes the old one of the same name.
+    db.exec(QStringLiteral("ALTER TABLE CCounts ADD CONSTRAINT CCounts_Name UNIQUE (Description) "
+                           "DEFERRABLE INITIALLY DEFERRED"));
     db.exec(QStringLiteral("CREATE TABLE %1 (version integer NOT NULL)").arg(kVersionTable));
     db.exec(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(kVersionTable), {kServerSchemaVersion});
     tx.commit();

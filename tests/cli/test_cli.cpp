@@ -26,6 +26,7 @@
 #include "store/programlock.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
+#include "store/tablecopy.h"
 #include "store/workingcopy.h"
 #include "views/dbtreeview.h"
 
@@ -1010,6 +1011,27 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(Cli({"export", imported, "-o", "-", "--db", server}).out, Cli({"export", imported, "-o", "-", "--db", back}).out);
     const qsizetype withImport = n + 1;
 
+    // A count saved again on the server (a new copy under the same name
+    // before the old one goes) and saved as an enhancement.
+    {
+        Database db(QStringLiteral("pg_save"));
+        db.openServer(server);
+        MakeWorkingTablesPrivate(db);
+        AppState state;
+        WorkingCopy wc(db, state);
+        const int id = db.scalar(QStringLiteral("SELECT Id FROM CCounts WHERE Ext_Id = ?"), {m_payrollExt}).toInt();
+        state.currentCountId = id;
+        wc.LoadWorkingCopy(id);
+        const SaveOutcome saved = wc.SaveWorkingCopy();
+        QVERIFY2(saved.saved(), qPrintable(saved.failure));
+        const SaveOutcome derived = wc.SaveWorkingCopyAs(QStringLiteral("E"), QStringLiteral("Derived on the server"));
+        QVERIFY2(derived.saved(), qPrintable(derived.failure));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts WHERE Description = "
+                                          "(SELECT Description FROM CCounts WHERE Id = ?)"), {saved.newId}).toInt(), 1);
+    }
+    QCOMPARE(Cli({"export", ExtIdText(m_payrollExt), "-o", "-", "--db", server}).out, original);
+    const qsizetype withDerived = withImport + 1;
+
     // The server archived as a folder's database: restored into a folder it
     // lists as the server does; restored over the server after a change,
     // the server lists as it did at the backup.
@@ -1024,22 +1046,22 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(Cli({"import", "-", "--db", server}, CliEnvironment(), {}, 120000, text).code, 0);
     r = Cli({"restore", archive, "--db", server});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.err.contains(QStringLiteral("Restore Successful: %1 count(s) into").arg(withImport)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Restore Successful: %1 count(s) into").arg(withDerived)), qPrintable(r.err));
     QCOMPARE(Cli({"list", "--json", "--db", server}).out, atBackup);
 
     r = Cli({"copy", "--from", folder(), "--to", server});
     QCOMPARE(r.code, 3);
-    QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(withImport)), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("already holds %1 count(s); nothing was copied").arg(withDerived)), qPrintable(r.err));
     r = Cli({"copy", "--from", folder(), "--to", server, "--merge"});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("Renamed: Random 7 -> Random 7 (2)"), r.out.constData());
     QCOMPARE(r.out.count("Renamed: "), n);
     const QJsonArray merged = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
-    QCOMPARE(merged.size(), n + withImport);
+    QCOMPARE(merged.size(), n + withDerived);
     QStringList numbers;
     for (const QJsonValue &count : merged)
         numbers << count.toObject().value("number").toString();
-    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), n + withImport);
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), n + withDerived);
     r = Cli({"copy", "--from", folder(), "--to", folder()});
     QCOMPARE(r.code, 1);
 }
