@@ -8,15 +8,17 @@
 #include "counting/codes.h"
 #include "store/appstate.h"
 #include "store/datamodule.h"
+#include "store/schema.h"
 #include "views/dbtreeview.h"
 #include "views/dockpanel.h"
-#include "views/screenfit.h"
 #include "views/readername.h"
+#include "views/screenfit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -307,6 +309,17 @@ void TFirstForm::buildStatusBar()
     m_filterText->setMinimumWidth(50);
     statusBar()->addWidget(m_progress);
     statusBar()->addWidget(m_filterText, 1);
+    // Which database the counts come from, with the folder at the right.
+    m_location = new QLabel(this);
+    m_location->setObjectName(QStringLiteral("DatabasePanel"));
+    statusBar()->addPermanentWidget(m_location);
+}
+
+void TFirstForm::showDatabaseLocation()
+{
+    const QString folder = QDir::toNativeSeparators(m_state.databaseDir);
+    m_location->setText(folder.isEmpty() ? QString() : QStringLiteral("Database: %1").arg(folder));
+    m_location->setToolTip(folder.isEmpty() ? QString() : QDir(m_state.databaseDir).filePath(kDatabaseFileName));
 }
 
 void TFirstForm::showProgress(const QString &text)

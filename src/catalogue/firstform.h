@@ -98,6 +98,7 @@ public:
     QComboBox *systemFilter() const { return m_systemFilter; }
     QLabel *progressPanel() const { return m_progress; }
     QLabel *filterPanel() const { return m_filterText; }
+    QLabel *databasePanel() const { return m_location; }
     TDBTreeView *countTree() const { return m_tree; }
     TDockPanel *countPanel() const { return m_panel; }
     TDockSite *dockSite() const { return m_site; }
@@ -122,6 +123,7 @@ private:
     void buildDatabaseMenu();
     void buildToolBars();
     void buildStatusBar();
+    void showDatabaseLocation();
     void buildCountView();
     void FillRecentMenu();
     void SwitchDatabase(const QString &chosen);
@@ -184,6 +186,7 @@ private:
     CountDetails *m_details = nullptr;
     QLabel *m_progress = nullptr;
     QLabel *m_filterText = nullptr;
+    QLabel *m_location = nullptr;
     bool m_shown = false;
     bool m_handlingSelection = false;
 };

@@ -95,6 +95,8 @@ void TFirstForm::configureTree()
 
 void TFirstForm::LoadCountTree()
 {
+    // Every load follows a start, a new location or a restore.
+    showDatabaseLocation();
     if (!ensureCursorOpen())
         return;
     const bool filtered = !m_filterSystem.isEmpty();

@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QLabel>
 #include <QtTest>
 
 using namespace qm;
@@ -195,6 +196,7 @@ void TestBackupCommands::restoreIntoANewFolderSwitchesLocation()
     QCOMPARE(f.db().directory(), target);
     QCOMPARE(f.settings.readDirectory(), target);
     QCOMPARE(f.treeLines().size(), 3);
+    QCOMPARE(f.form->databasePanel()->text(), "Database: " + QDir::toNativeSeparators(target));
 
     // "Database Location..." names the new folder.
     f.dialogs.queueAnswer(MessageAnswer::Cancel);

@@ -148,6 +148,8 @@ void TestFirstForm::treeShowsFamiliesAndTheSelectedCount()
     }
     QCOMPARE(form.countPanel()->isFloating(), false);
     QVERIFY(form.countPanel()->IsPanelVisible());
+    // The status bar says which database the counts come from.
+    QCOMPARE(form.databasePanel()->text(), "Database: " + QDir::toNativeSeparators(f.dir.path()));
 }
 
 void TestFirstForm::emptyDatabaseDisablesCountCommands()
