@@ -153,6 +153,7 @@ private:
     // Backup and restore (firstform_backup.cpp).
     bool runArchiveOperation(const QString &caption, const std::function<bool()> &operation);
     void installArchiveHandlers();
+    QString archiveErrorMeaning(int code) const;
     void reopenDatabase();
     QString chooseRestoreFolder();
     void runDefaultEditor();
@@ -187,6 +188,13 @@ private:
     QLabel *m_progress = nullptr;
     QLabel *m_filterText = nullptr;
     QLabel *m_location = nullptr;
+    // The archive the running backup or restore works on.
+    struct ArchiveInUse
+    {
+        QString path;
+        bool restoring = false;
+        bool diskRefused = false;
+    } m_archive;
     bool m_shown = false;
     bool m_handlingSelection = false;
 };

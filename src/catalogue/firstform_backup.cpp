@@ -3,6 +3,7 @@
 
 #include "catalogue/firstform.h"
 
+#include "backup/archiveformat.h"
 #include "backup/backupfile.h"
 #include "backup/databasebackup.h"
 #include "store/appstate.h"
@@ -104,15 +105,40 @@ void TFirstForm::installArchiveHandlers()
                                  QStringLiteral("Please insert disk %1 and click OK to continue").arg(disk),
                                  MessageButtons::OkCancel)
                == MessageAnswer::Ok;
+        m_archive.diskRefused = m_archive.diskRefused || !goOn;
     };
     // Every volume, ".002" and on too, may be a link into the database folder.
     component.setTargetCheck(
         [this](const QString &volumeFile) { return OutputTargetProblem(volumeFile, m_state.databaseDir); });
-    component.OnError = [this](TBackupFile &, int, const QString &text) {
+    component.OnError = [this](TBackupFile &, int code, const QString &text) {
         m_dialogs.message(MessageKind::Error,
-                          QStringLiteral("An Error has occurred - Backup/Restore failed - Error:\n") + text,
+                          QStringLiteral("An Error has occurred - Backup/Restore failed - Error:\n") + text
+                              + archiveErrorMeaning(code),
                           MessageButtons::Ok);
     };
+}
+
+// What the component's short error text means for the archive at hand and
+// what to do; empty where it says enough.
+QString TFirstForm::archiveErrorMeaning(int code) const
+{
+    const QString archive = QDir::toNativeSeparators(m_archive.path);
+    if (m_archive.restoring && (code == archive::CannotReadFile || code == archive::CannotReadArchive))
+        return QStringLiteral("\n\nThe archive %1 could not be read to its end: it is incomplete (cut short, or a "
+                              "volume of it is missing) or damaged. Nothing was changed; restore from another copy "
+                              "of the backup.")
+            .arg(archive);
+    if (!m_archive.restoring && code == archive::CannotWriteArchive) {
+        qint64 needed = 0;
+        for (const QFileInfo &file : QDir(m_state.databaseDir).entryInfoList(QDir::Files))
+            needed += file.size();
+        return QStringLiteral("\n\nThe archive %1 could not be written: its disk is full, or too small for the "
+                              "backup. The database takes %2 MB before compression. Choose a disk with more room; "
+                              "the database was not changed.")
+            .arg(archive)
+            .arg(QString::number(double(needed) / (1024.0 * 1024.0), 'f', 1));
+    }
+    return {};
 }
 
 void TFirstForm::reopenDatabase()
@@ -143,6 +169,7 @@ void TFirstForm::BackupDatabase()
     component.setMaxSize(BackupVolumeSize(capacity));
     const QString spec = m_state.databaseDir + QStringLiteral("/*.*");
     WaitCursor wait;
+    m_archive = {archive, false, false};
     runArchiveOperation(QStringLiteral("Backup Database"), [&] { return component.Backup({spec}, archive); });
     reopenDatabase();
 }
@@ -227,6 +254,7 @@ void TFirstForm::RestoreDatabase(const QString &given)
             return;
     }
     WaitCursor wait;
+    m_archive = {archive, true, false};
     const bool restored = runArchiveOperation(QStringLiteral("Restore Database"), [&] {
         return component.Restore(archive, folder + QLatin1Char('/'));
     });
@@ -237,6 +265,9 @@ void TFirstForm::RestoreDatabase(const QString &given)
     reopenDatabase();
     if (restored)
         m_dialogs.information(QStringLiteral("Restore Successful"));
+    else if (m_archive.diskRefused)
+        // Cancelled at a disk request: said, so the user knows nothing changed.
+        m_dialogs.message(MessageKind::Warning, kRestoreCancelled, MessageButtons::Ok);
 }
 
 void TFirstForm::OpenFile(const QString &path)

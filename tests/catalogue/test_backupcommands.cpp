@@ -309,7 +309,11 @@ void TestBackupCommands::damagedArchiveLeavesTheDatabase()
 
     const QStringList shown = f.dialogs.texts().mid(before);
     QCOMPARE(shown.size(), 5);
-    QCOMPARE(shown.last(), "error: An Error has occurred - Backup/Restore failed - Error:\n" + error);
+    QVERIFY2(shown.last().startsWith("error: An Error has occurred - Backup/Restore failed - Error:\n" + error),
+             qPrintable(shown.last()));
+    // Cut short, the archive is named and said to be incomplete.
+    if (damage == "cut")
+        QVERIFY(shown.last().contains("The archive " + QDir::toNativeSeparators(archive) + " could not be read to its end"));
     QCOMPARE(contents(f.dir.filePath("CCounts.DB")), db);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"CCounts.DB", "quillmark.lock"}));
     QVERIFY(f.data->catalogueCursor().isOpen());
@@ -414,6 +418,19 @@ void TestBackupCommands::smallDiskGivesVolumes()
         QVERIFY(QFileInfo(elsewhere.filePath(volumes.at(v - 2))).size() <= capacity - 32384);
     }
     QCOMPARE(f.dialogs.texts().mid(1), expected);
+
+    // Cancelled at a disk request, the restore says so and changes nothing.
+    const QByteArray db = contents(f.dir.filePath("CCounts.DB"));
+    f.dialogs = {};
+    f.dialogs.queueFile(elsewhere.filePath("db.bck"));
+    f.dialogs.queueAnswer(MessageAnswer::Yes);
+    f.dialogs.queueAnswer(MessageAnswer::Ok);
+    f.dialogs.queueAnswer(MessageAnswer::Cancel);
+    f.form->action("Restore Database...")->trigger();
+    const QStringList shown = f.dialogs.texts();
+    QVERIFY2(shown.contains("information: Please insert disk 2 and click OK to continue"), qPrintable(shown.join('|')));
+    QCOMPARE(shown.last(), QString("warning: Restore Cancelled"));
+    QCOMPARE(contents(f.dir.filePath("CCounts.DB")), db);
 }
 
 // The progress dialog shows the file and the percentage; its Cancel stops
