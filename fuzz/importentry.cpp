@@ -30,8 +30,12 @@ void ReadImportBytes(const std::uint8_t *data, std::size_t size)
         fields += SplitRecord(line).size();
         fields += SplitCommaText(line).size();
     }
+    // Read as the import reads it: with the delimiters its first record shows.
+    const QStringList readable = ToReaderDelimiters(lines, DetectDelimiters(lines).value_or(Delimiters{}));
+    if (readable.size() != lines.size())
+        __builtin_trap();
     TImportCheck check;
-    check.RunFirstPass(lines);
+    check.RunFirstPass(readable);
     if (check.runStatus() != Severity::Error)
         check.RunCrossChecks();
     // Everything the view would show is reachable from the results.

@@ -10,6 +10,7 @@
 #include "interchange/importcheck.h"
 #include "interchange/importfile.h"
 #include "interchange/importload.h"
+#include "interchange/splitter.h"
 #include "interchange/values.h"
 #include "model/counttree.h"
 #include "store/apperror.h"
@@ -114,7 +115,8 @@ int RunExport(const QString &db, const QStringList &words)
 
 int RunImport(const QString &db, const QStringList &words)
 {
-    const Args args(QStringLiteral("import"), words, {{QStringLiteral("--dry-run")}, {}, 1, 1});
+    const Args args(QStringLiteral("import"), words,
+                    {{QStringLiteral("--dry-run")}, {QStringLiteral("--field-delimiter"), QStringLiteral("--text-delimiter")}, 1, 1});
     const QString path = args.positional().first();
     ImportFileRead read;
     if (path == QLatin1String("-")) {
@@ -127,7 +129,15 @@ int RunImport(const QString &db, const QStringList &words)
     }
     if (read.status != ImportFileRead::Read)
         throw CliError{read.status == ImportFileRead::TooLarge ? ExitRefused : ExitFailure, read.error};
-    const QStringList lines = ImportTextLines(DecodeInterchangeText(read.bytes));
+    QStringList lines = ImportTextLines(DecodeInterchangeText(read.bytes));
+    // Read with the delimiters it was exported with: those given, else the
+    // ones its first record shows, else the reader's own.
+    Delimiters delimiters = DetectDelimiters(lines).value_or(Delimiters{});
+    if (args.has(QStringLiteral("--field-delimiter")))
+        delimiters.field = FieldDelimiterOption(args.value(QStringLiteral("--field-delimiter")));
+    if (args.has(QStringLiteral("--text-delimiter")))
+        delimiters.text = TextDelimiterOption(args.value(QStringLiteral("--text-delimiter")));
+    lines = ToReaderDelimiters(lines, delimiters);
 
     // The database is checked before the text, so a wrong folder is not
     // reported as a good import.

@@ -86,7 +86,8 @@ const QHash<QString, const char *> &CommandHelp()
          "  --field-delimiter D  , (default), tab, # or @\n"
          "  --text-delimiter D   \" (default), ' or none\n"},
         {QStringLiteral("import"),
-         "Usage: quillmark-cli import FILE|- [--dry-run]\n\n"
+         "Usage: quillmark-cli import FILE|- [--dry-run] [--field-delimiter D]\n"
+         "                            [--text-delimiter T]\n\n"
          "Checks the interchange text (from standard input when FILE is -) as\n"
          "the import wizard does and prints the wizard's message log, one\n"
          "message per line, on stdout. When the text\n"
@@ -96,7 +97,10 @@ const QHash<QString, const char *> &CommandHelp()
          "printed as the last line. A file larger than 64 MiB, or with a line\n"
          "longer than 1 MiB, is refused unread (exit status 2).\n\n"
          "  --dry-run   check only; the database is not changed (\"No problems\n"
-         "              found.\" when the log is empty)\n"},
+         "              found.\" when the log is empty)\n"
+         "  --field-delimiter , tab # or @, and --text-delimiter \" ' or none:\n"
+         "              how the text was exported; by default taken from its\n"
+         "              first record, which shows them\n"},
         {QStringLiteral("report"),
          "Usage: quillmark-cli report COUNT -o FILE.pdf [--mode N] [--level N] [--paper a4|letter]\n\n"
          "Writes the printed count report as a PDF, with the summary of the mode\n"

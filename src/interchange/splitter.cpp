@@ -15,6 +15,81 @@ bool IsSeparatorBlank(QChar c)
 
 } // namespace
 
+namespace {
+
+// A field with whether it stood between text delimiters.
+struct SplitField
+{
+    QString text;
+    bool delimited = false;
+};
+
+// The record rule with any pair of delimiters.
+QList<SplitField> SplitWith(QStringView line, QChar field, QChar text)
+{
+    QList<SplitField> fields;
+    const qsizetype n = line.size();
+    qsizetype p = 0;
+    while (p < n) {
+        if (line[p] == text) {
+            ++p;
+            qsizetype end = p;
+            while (end < n && !(line[end] == text && (end + 1 == n || line[end + 1] == field)))
+                ++end;
+            fields.append({line.mid(p, end - p).toString(), true});
+            p = end + 1;
+            if (p < n && line[p] == field)
+                ++p;
+        } else {
+            qsizetype end = line.indexOf(field, p);
+            if (end < 0)
+                end = n;
+            fields.append({line.mid(p, end - p).toString(), false});
+            p = end + 1;
+        }
+    }
+    return fields;
+}
+
+const QChar kFieldDelimiters[] = {u',', u'\t', u'#', u'@'};
+const QChar kTextDelimiters[] = {u'"', u'\'', u' '};
+
+} // namespace
+
+std::optional<Delimiters> DetectDelimiters(const QStringList &lines)
+{
+    QString first;
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty()) {
+            first = line;
+            break;
+        }
+    std::optional<Delimiters> found;
+    for (const QChar text : kTextDelimiters)
+        for (const QChar field : kFieldDelimiters)
+            if (first.startsWith(QString(text) + QStringLiteral("COUNT") + text + field)) {
+                if (found)
+                    return std::nullopt;
+                found = Delimiters{field, text};
+            }
+    return found;
+}
+
+QStringList ToReaderDelimiters(const QStringList &lines, Delimiters delimiters)
+{
+    if (delimiters == Delimiters{})
+        return lines;
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString &line : lines) {
+        QStringList fields;
+        for (const SplitField &f : SplitWith(line, delimiters.field, delimiters.text))
+            fields << (f.delimited ? QLatin1Char('"') + f.text + QLatin1Char('"') : f.text);
+        out << fields.join(QLatin1Char(','));
+    }
+    return out;
+}
+
 QStringList SplitRecord(QStringView line)
 {
     QStringList fields;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace qm {
 
 // Record splitting: a double quote opens a quoted field only as a field's
@@ -15,6 +17,26 @@ namespace qm {
 // or at a quote that ends the line. There is no escape for quotes; blanks
 // around fields belong to them; a trailing comma adds no empty field.
 QStringList SplitRecord(QStringView line);
+
+// The delimiters a text was exported with: the field delimiter (comma, tab,
+// "#" or "@") and the text delimiter (double or single quote, or a blank
+// where the export was told "none").
+struct Delimiters
+{
+    QChar field = u',';
+    QChar text = u'"';
+    bool operator==(const Delimiters &) const = default;
+};
+
+// The delimiters of the first record, when exactly one pair the export
+// offers fits how it begins (its type "COUNT" between text delimiters,
+// then a field delimiter); nothing when none or several do.
+std::optional<Delimiters> DetectDelimiters(const QStringList &lines);
+
+// The lines written again with the comma and the double quote the reader
+// knows, field for field, split by the same rule with the delimiters given.
+// Lines of the reader's own delimiters come back unchanged.
+QStringList ToReaderDelimiters(const QStringList &lines, Delimiters delimiters);
 
 // One line split for the record checks: assigning the source string splits
 // it; Error is set when the line had no fields at all (it was empty).

@@ -206,6 +206,8 @@ private slots:
     void reportWritesAPdf();
     void outputTargetsOfTheDatabaseAreRefused_data();
     void outputTargetsOfTheDatabaseAreRefused();
+    void everyExportDelimiterImportsBack_data();
+    void everyExportDelimiterImportsBack();
     void serverRepositoryIsPreparedAndListed();
     void copyThroughTheServerKeepsEveryCount();
     void concurrentImportsOnTheServerNeverClash();
@@ -892,6 +894,58 @@ void TestCli::usageAndFailures()
         QCOMPARE(noDb.code, 3);
         QVERIFY(noDb.err.contains(QStringLiteral("does not exist")));
     }
+}
+
+void TestCli::everyExportDelimiterImportsBack_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    for (const char *field : {",", "tab", "#", "@"})
+        for (const char *text : {"\"", "'", "none"})
+            QTest::addRow("%s %s", field, text) << field << text;
+}
+
+// Whatever delimiters the export was given, the import reads the text back
+// (finding them from its first record) into the count the canonical text
+// gives: the same figures, summary, characteristics and notes.
+void TestCli::everyExportDelimiterImportsBack()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    const QByteArray payroll =
+        m_fx->Scalar("SELECT Description FROM CCounts WHERE Id = ?", {m_payrollId}).toString().toUtf8();
+    const auto importedAs = [&](const QStringList &delimiters, const QByteArray &name) {
+        QStringList exportOptions = delimiters;
+        exportOptions.removeAll("--detect");
+        QByteArray exported = Cli(withDb(QStringList{"export", ExtIdText(m_payrollExt), "-o", "-"} + exportOptions)).out;
+        const qsizetype at = exported.indexOf(payroll);
+        if (at < 0 || at > 12)
+            return QJsonObject();
+        exported.replace(at, payroll.size(), name);
+        // The export's options, and "--detect": the import is told none.
+        const bool detect = delimiters.contains("--detect");
+        const QStringList told = detect || delimiters.isEmpty() ? QStringList() : delimiters;
+        const Result r = Cli(withDb(QStringList{"import", "-"} + told), CliEnvironment(), {}, 120000, exported);
+        if (r.code != 0)
+            return QJsonObject{{"failed", r.err + QString::fromUtf8(r.out)}};
+        QJsonObject shown = QJsonDocument::fromJson(Cli(withDb({"show", QString::fromUtf8(r.out).trimmed(), "--json"})).out).object();
+        for (const char *key : {"number", "description", "created", "updated"})
+            shown.remove(key);
+        return shown;
+    };
+    // A name of letters only: a delimiter in it would split its field.
+    QByteArray tag = QTest::currentDataTag();
+    tag.replace(",", "comma").replace("#", "hash").replace("@", "at").replace("\"", "double").replace("'", "single");
+    const QJsonObject reference = importedAs({}, "Reference " + tag);
+    QVERIFY(!reference.isEmpty() && !reference.contains("failed"));
+    const QJsonObject read = importedAs({"--field-delimiter", field, "--text-delimiter", text}, "Delimited " + tag);
+    QVERIFY2(!read.contains("failed"), qPrintable(read.value("failed").toString()));
+    QCOMPARE(read, reference);
+    // Given no delimiters, the import finds them in the first record.
+    const QJsonObject detected = importedAs({"--field-delimiter", field, "--text-delimiter", text, "--detect"},
+                                            "Detected " + tag);
+    QVERIFY2(!detected.contains("failed"), qPrintable(detected.value("failed").toString()));
+    QCOMPARE(detected, reference);
 }
 
 // A fresh database on the test server, made through the server's own

@@ -59,6 +59,8 @@ private slots:
     void fileNotTaken_data();
     void fileNotTaken();
     void errorsThenCorrected();
+    void textOfOtherDelimitersIsRead_data();
+    void textOfOtherDelimitersIsRead();
     void warningsAllowLoading();
     void layoutInProportion();
     void catalogueOpensImportedCount();
@@ -133,6 +135,48 @@ void TestImportForm::fileNotTaken()
         QCOMPARE(prompts[1].kind, QString("error"));
         QVERIFY2(prompts[1].text.contains(error), qPrintable(prompts[1].text));
     }
+}
+
+void TestImportForm::textOfOtherDelimitersIsRead_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fieldChoice"); // 0: as exported (found from the first record)
+    QTest::addColumn<int>("textChoice");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("@ and ', found") << "@" << "'" << 0 << 0 << true;
+    QTest::newRow("# and none, found") << "#" << " " << 0 << 0 << true;
+    QTest::newRow("tab and ', chosen") << "\t" << "'" << 2 << 2 << true;
+    QTest::newRow("# read as comma") << "#" << "\"" << 1 << 0 << false;
+}
+
+// The wizard reads what the export writes with any delimiters: found from
+// the first record, or as the user chooses them.
+void TestImportForm::textOfOtherDelimitersIsRead()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, fieldChoice);
+    QFETCH(int, textChoice);
+    QFETCH(bool, readable);
+    QStringList lines;
+    for (QString line : kValid)
+        lines << line.replace(',', field).replace('"', text);
+    m_fx->dialogs.queueFile(WriteText(lines));
+    bool accepted = false;
+    auto watch = ModalWatch::Start(
+        [&](QWidget *) {
+            TImportForm &f = *m_form;
+            f.fieldDelimiterBox()->setCurrentIndex(fieldChoice);
+            f.textDelimiterBox()->setCurrentIndex(textChoice);
+            QTest::mouseClick(f.importNextButton(), Qt::LeftButton);
+            accepted = f.validateNextButton()->isEnabled();
+            f.reject();
+        },
+        QStringLiteral("TImportForm"));
+    m_form->RunImport();
+    QVERIFY(watch->fired());
+    QCOMPARE(accepted, readable);
 }
 
 void TestImportForm::errorsThenCorrected()

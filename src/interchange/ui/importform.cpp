@@ -2,6 +2,7 @@
 
 #include "interchange/importfile.h"
 #include "interchange/importload.h"
+#include "interchange/splitter.h"
 #include "interchange/values.h"
 #include "store/apperror.h"
 #include "store/dialogservice.h"
@@ -10,7 +11,9 @@
 #include "views/windowmodal.h"
 #include "views/readername.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -90,8 +93,29 @@ QWidget *TImportForm::BuildImportPage()
     m_importEdit->setParent(page);
     m_importNext = Button(page, QStringLiteral("ImportNextButton"), QStringLiteral("Next >"));
     m_importCancel = Button(page, QStringLiteral("ImportCancelButton"), QStringLiteral("Cancel"));
-    // Tab takes the buttons left to right, as LayoutPages places them.
-    QWidget::setTabOrder(m_importEdit, m_importCancel);
+    // Every pair of delimiters the export offers; found from the first
+    // record unless the user says otherwise.
+    const auto choice = [page](const QString &name, const QString &caption, const QStringList &items,
+                               QLabel *&label) {
+        auto *box = new QComboBox(page);
+        box->setObjectName(name);
+        box->addItems(items);
+        label = new QLabel(caption, page);
+        label->setBuddy(box);
+        return box;
+    };
+    m_fieldDelimiter = choice(QStringLiteral("ImportFieldDelimiter"), QStringLiteral("Field Delimiter:"),
+                              {QStringLiteral("As Exported"), QStringLiteral(","), QStringLiteral("Tab"),
+                               QStringLiteral("#"), QStringLiteral("@")},
+                              m_fieldCaption);
+    m_textDelimiter = choice(QStringLiteral("ImportTextDelimiter"), QStringLiteral("Text Delimiter:"),
+                             {QStringLiteral("As Exported"), QStringLiteral("\""), QStringLiteral("'"),
+                              QStringLiteral("none")},
+                             m_textCaption);
+    // Tab takes the controls left to right, as LayoutPages places them.
+    QWidget::setTabOrder(m_importEdit, m_fieldDelimiter);
+    QWidget::setTabOrder(m_fieldDelimiter, m_textDelimiter);
+    QWidget::setTabOrder(m_textDelimiter, m_importCancel);
     QWidget::setTabOrder(m_importCancel, m_importNext);
     return page;
 }
@@ -132,6 +156,9 @@ std::optional<int> TImportForm::RunImport(const QString &given)
     m_loaded.reset();
     m_check.RunFirstPass({});
     ShowPage(ImportFilePage);
+    // Each file is read as its own first record shows, until told otherwise.
+    m_fieldDelimiter->setCurrentIndex(0);
+    m_textDelimiter->setCurrentIndex(0);
     QString path = given;
     if (path.isEmpty()) {
         FileDialogRequest request;
@@ -161,7 +188,15 @@ bool TImportForm::ReadFile(const QString &path)
 
 QStringList TImportForm::ImportLines() const
 {
-    return ImportTextLines(m_importEdit->toPlainText());
+    const QStringList lines = ImportTextLines(m_importEdit->toPlainText());
+    Delimiters delimiters = DetectDelimiters(lines).value_or(Delimiters{});
+    static const QChar fields[] = {u',', u',', u'\t', u'#', u'@'};
+    static const QChar texts[] = {u'"', u'"', u'\'', u' '};
+    if (const int i = m_fieldDelimiter->currentIndex(); i > 0)
+        delimiters.field = fields[i];
+    if (const int i = m_textDelimiter->currentIndex(); i > 0)
+        delimiters.text = texts[i];
+    return ToReaderDelimiters(lines, delimiters);
 }
 
 void TImportForm::Validate()
@@ -258,6 +293,15 @@ void TImportForm::LayoutPages()
     m_importEdit->setGeometry(0, 0, w, int(0.8 * h));
     m_importNext->setGeometry(nextLeft, top, bw, bh);
     m_importCancel->setGeometry(cancelLeft, top, bw, bh);
+    // The delimiter choices on the buttons' line, from the left.
+    int x = 0;
+    for (const auto &[label, box] : {std::pair{m_fieldCaption, m_fieldDelimiter}, std::pair{m_textCaption, m_textDelimiter}}) {
+        const QSize l = label->sizeHint();
+        const QSize b = box->sizeHint();
+        label->setGeometry(x, top + (bh - l.height()) / 2, l.width(), l.height());
+        box->setGeometry(x + l.width() + 5, top + (bh - b.height()) / 2, b.width(), b.height());
+        x += l.width() + 5 + b.width() + 20;
+    }
     m_validate->setGeometry(0, 0, w, int(0.6 * h));
     m_errors->setGeometry(0, int(0.6 * h) + 5, w, int(0.2 * h));
     m_validateNext->setGeometry(nextLeft, top, bw, bh);

@@ -7,6 +7,8 @@
 #include <optional>
 
 class QPlainTextEdit;
+class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -49,6 +51,9 @@ public:
     QPlainTextEdit *errorLog() const { return m_errors; }
     QPushButton *importNextButton() const { return m_importNext; }
     QPushButton *importCancelButton() const { return m_importCancel; }
+    // How the text was exported: index 0 finds it from the first record.
+    QComboBox *fieldDelimiterBox() const { return m_fieldDelimiter; }
+    QComboBox *textDelimiterBox() const { return m_textDelimiter; }
     QPushButton *validateNextButton() const { return m_validateNext; }
     QPushButton *backButton() const { return m_back; }
     QPushButton *validateCancelButton() const { return m_validateCancel; }
@@ -78,6 +83,10 @@ private:
     QPlainTextEdit *m_errors = nullptr;
     QPushButton *m_importNext = nullptr;
     QPushButton *m_importCancel = nullptr;
+    QLabel *m_fieldCaption = nullptr;
+    QComboBox *m_fieldDelimiter = nullptr;
+    QLabel *m_textCaption = nullptr;
+    QComboBox *m_textDelimiter = nullptr;
     QPushButton *m_validateNext = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_validateCancel = nullptr;
