@@ -117,6 +117,10 @@ void TChartCommands::PrintChart()
     // The chart as it is drawn now: no refresh, no rebuild.
     const ChartDrawing drawing = Drawing();
     QPrinter &printer = CurrentPrinter();
+    // The chart goes to the current printer. With none set up it could only
+    // fail: the print dialog then offers what there is, a PDF file included.
+    if (printer.outputFileName().isEmpty() && printer.printerName().isEmpty() && !m_messages.printDialog(printer))
+        return;
     printer.setDocName(QStringLiteral("FpChart"));
     QPainter painter;
     {

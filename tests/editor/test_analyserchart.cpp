@@ -400,6 +400,23 @@ void TestAnalyserChart::printChartOnOnePage()
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(out));
     QVERIFY2(out.contains(QRegularExpression("Title:\\s+FpChart")), qPrintable(out));
+
+    // With no printer set up, the print dialog offers a PDF file instead.
+    const QString chosen = m_out.filePath("chosen.pdf");
+    QPrinter none;
+    none.setOutputFileName({});
+    none.setPrinterName({});
+    m_fx->editor().chartCommands().setPrinter([&] { return &none; });
+    m_fx->dialogs.queuePrintAnswer(true, [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(chosen);
+    });
+    OnAnalyser([&](TAnalyserChart &page) { page.chart()->contextMenu()->actions().at(2)->trigger(); });
+    m_fx->editor().chartCommands().setPrinter({});
+    QVERIFY(m_fx->dialogs.allAnswersUsed());
+    QFile printed(chosen);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(5) == "%PDF-");
 }
 
 // Pictures of the page in each combination, for a person to look at.
