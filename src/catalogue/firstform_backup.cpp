@@ -170,8 +170,11 @@ void TFirstForm::BackupDatabase()
     const QString spec = m_state.databaseDir + QStringLiteral("/*.*");
     WaitCursor wait;
     m_archive = {archive, false, false};
-    runArchiveOperation(QStringLiteral("Backup Database"), [&] { return component.Backup({spec}, archive); });
+    const bool done =
+        runArchiveOperation(QStringLiteral("Backup Database"), [&] { return component.Backup({spec}, archive); });
     reopenDatabase();
+    if (done)
+        showProgress(QStringLiteral("Backed up into %1").arg(QDir::toNativeSeparators(archive)));
 }
 
 // The new folder the user names, made after asking when it does not exist;

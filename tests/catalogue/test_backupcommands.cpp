@@ -114,6 +114,7 @@ void TestBackupCommands::backupWritesTheFolderAndReopens()
     backUp(f, archive);
 
     QCOMPARE(f.dialogs.texts(), QStringList{"save: Save Backup File As"});
+    QCOMPARE(f.form->progressPanel()->text(), "Backed up into " + QDir::toNativeSeparators(archive));
     const FileDialogRequest &request = f.dialogs.prompts().first().file;
     QCOMPARE(request.defaultSuffix, QString("bck"));
     QVERIFY(request.confirmOverwrite);
