@@ -115,6 +115,14 @@ void TestBackupCommands::backupWritesTheFolderAndReopens()
 
     QCOMPARE(f.dialogs.texts(), QStringList{"save: Save Backup File As"});
     QCOMPARE(f.form->progressPanel()->text(), "Backed up into " + QDir::toNativeSeparators(archive));
+    // A disk that takes nothing: the failure names the archive and says how
+    // big the database is.
+    const int shownBefore = int(f.dialogs.texts().size());
+    backUp(f, "/dev/full");
+    const QStringList full = f.dialogs.texts().mid(shownBefore);
+    QVERIFY2(full.size() == 2 && full.last().contains("could not be written: its disk is full, or too small")
+                 && full.last().contains("MB before compression"),
+             qPrintable(full.join('|')));
     const FileDialogRequest &request = f.dialogs.prompts().first().file;
     QCOMPARE(request.defaultSuffix, QString("bck"));
     QVERIFY(request.confirmOverwrite);
