@@ -1,6 +1,7 @@
 // The command line end to end, process start included: list over 5,000
 // counts, show of the 10,000-transaction count, and import of a 29,999-line
-// text. Run on a Release build: build-release/bin/bench_cli --rounds 7
+// text, each N times as large with --scale N. Run on a Release build:
+// build-release/bin/bench_cli --rounds 7 [--scale 4]
 
 #include "benchsupport.h"
 #include "datagen.h"
@@ -35,13 +36,13 @@ double Run(const QStringList &args)
     return ms;
 }
 
-// The import text: one generated count of 29,999 lines.
-QStringList ImportText()
+// The import text: one generated count of 29,999 lines at scale 1.
+QStringList ImportText(int scale)
 {
     bench::ScratchDatabase source(QStringLiteral("bench_source"));
     bench::DatabaseShape shape;
     shape.otherCounts = 0;
-    shape.large = {9000, 500, 4, 1500, 18998, QStringLiteral("B")};
+    shape.large = bench::CountShape{9000, 500, 4, 1500, 18998, QStringLiteral("B")}.scaled(scale);
     const int large = bench::FillDatabase(source.db, shape);
     AppState state;
     state.currentCountId = large;
@@ -57,18 +58,19 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     const int rounds = bench::ParseRounds(parser, app, QStringLiteral("5"));
+    const int scale = bench::Scale(parser);
     QTextStream out(stdout);
 
     bench::ScratchDatabase target;
-    bench::DatabaseShape shape;
-    shape.otherCounts = 4999;
+    bench::DatabaseShape shape = bench::DatabaseShape::withLarge(scale);
+    shape.otherCounts = 5000 * scale - 1;
     shape.other = {8, 2, 2, 4, 8, QStringLiteral("B")};
     const int large = bench::FillDatabase(target.db, shape);
     const qint64 largeExt = target.db.scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {large}).toLongLong();
     const QString folder = target.db.directory();
     target.db.close();
 
-    const QStringList lines = ImportText();
+    const QStringList lines = ImportText(scale);
     QTemporaryDir texts;
     std::vector<double> list, show, import;
     for (int r = 0; r < rounds; ++r) {
@@ -81,9 +83,12 @@ int main(int argc, char **argv)
         WriteInterchangeFile(path, text, QString());
         import.push_back(Run({"--db", folder, "import", path}));
     }
-    out << "quillmark-cli, wall time per run, process start included (median [min..max]):\n";
-    out << "  list of 5,000 counts           " << bench::Spread(list) << " (limit 200 ms)\n";
-    out << "  show of 10,000 transactions    " << bench::Spread(show) << " (limit 300 ms)\n";
-    out << "  import of " << lines.size() << " lines        " << bench::Spread(import) << " (limit 1500 ms)\n";
+    out << "quillmark-cli at scale " << scale << ", wall time per run, process start included (median [min..max]):\n";
+    out << "  list of " << 5000 * scale << " counts           " << bench::Spread(list) << " (limit " << 200 * scale
+        << " ms)\n";
+    out << "  show of " << shape.large.transactions << " transactions    " << bench::Spread(show) << " (limit "
+        << 300 * scale << " ms)\n";
+    out << "  import of " << lines.size() << " lines        " << bench::Spread(import) << " (limit " << 1500 * scale
+        << " ms)\n";
     return 0;
 }
