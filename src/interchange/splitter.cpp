@@ -13,21 +13,12 @@ bool IsSeparatorBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
 
-} // namespace
-
-namespace {
-
-// A field with whether it stood between text delimiters.
-struct SplitField
+// The record rule with any pair of delimiters: take(field, delimited) is
+// called for each field in turn, with whether it stood between text
+// delimiters.
+template <typename Take>
+void SplitWith(QStringView line, QChar field, QChar text, Take &&take)
 {
-    QString text;
-    bool delimited = false;
-};
-
-// The record rule with any pair of delimiters.
-QList<SplitField> SplitWith(QStringView line, QChar field, QChar text)
-{
-    QList<SplitField> fields;
     const qsizetype n = line.size();
     qsizetype p = 0;
     while (p < n) {
@@ -36,7 +27,7 @@ QList<SplitField> SplitWith(QStringView line, QChar field, QChar text)
             qsizetype end = p;
             while (end < n && !(line[end] == text && (end + 1 == n || line[end + 1] == field)))
                 ++end;
-            fields.append({line.mid(p, end - p).toString(), true});
+            take(line.mid(p, end - p), true);
             p = end + 1;
             if (p < n && line[p] == field)
                 ++p;
@@ -44,11 +35,10 @@ QList<SplitField> SplitWith(QStringView line, QChar field, QChar text)
             qsizetype end = line.indexOf(field, p);
             if (end < 0)
                 end = n;
-            fields.append({line.mid(p, end - p).toString(), false});
+            take(line.mid(p, end - p), false);
             p = end + 1;
         }
     }
-    return fields;
 }
 
 const QChar kFieldDelimiters[] = {u',', u'\t', u'#', u'@'};
@@ -83,8 +73,9 @@ QStringList ToReaderDelimiters(const QStringList &lines, Delimiters delimiters)
     out.reserve(lines.size());
     for (const QString &line : lines) {
         QStringList fields;
-        for (const SplitField &f : SplitWith(line, delimiters.field, delimiters.text))
-            fields << (f.delimited ? QLatin1Char('"') + f.text + QLatin1Char('"') : f.text);
+        SplitWith(line, delimiters.field, delimiters.text, [&fields](QStringView text, bool delimited) {
+            fields << (delimited ? QLatin1Char('"') + text.toString() + QLatin1Char('"') : text.toString());
+        });
         out << fields.join(QLatin1Char(','));
     }
     return out;
@@ -94,26 +85,7 @@ QStringList SplitRecord(QStringView line)
 {
     QStringList fields;
     fields.reserve(24);
-    const qsizetype n = line.size();
-    qsizetype p = 0;
-    while (p < n) {
-        if (line[p] == kQuote) {
-            ++p;
-            qsizetype end = p;
-            while (end < n && !(line[end] == kQuote && (end + 1 == n || line[end + 1] == kComma)))
-                ++end;
-            fields << line.mid(p, end - p).toString();
-            p = end + 1;
-            if (p < n && line[p] == kComma)
-                ++p;
-        } else {
-            qsizetype end = line.indexOf(kComma, p);
-            if (end < 0)
-                end = n;
-            fields << line.mid(p, end - p).toString();
-            p = end + 1;
-        }
-    }
+    SplitWith(line, kComma, kQuote, [&fields](QStringView text, bool) { fields << text.toString(); });
     return fields;
 }
 
