@@ -9,6 +9,7 @@
 #include "store/appstate.h"
 #include "store/datamodule.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 #include "views/dbtreeview.h"
 #include "views/dockpanel.h"
 #include "views/readername.h"
@@ -138,7 +139,9 @@ void TFirstForm::addMnemonics()
         {QStringLiteral("Expand Selected (+1 Level)"), QStringLiteral("Expand &Selected (+1 Level)")},
         {QStringLiteral("Collapse Selected (-1 Level)"), QStringLiteral("Co&llapse Selected (-1 Level)")},
         {QStringLiteral("Database Location..."), QStringLiteral("Database &Location...")},
+        {QStringLiteral("Server Repository..."), QStringLiteral("&Server Repository...")},
         {QStringLiteral("Compact Database"), QStringLiteral("&Compact Database")},
+        {QStringLiteral("Copy Database To..."), QStringLiteral("Co&py Database To...")},
         {QStringLiteral("Backup Database..."), QStringLiteral("&Backup Database...")},
         {QStringLiteral("Restore Database..."), QStringLiteral("&Restore Database...")},
         {QStringLiteral("About..."), QStringLiteral("&About...")},
@@ -218,6 +221,8 @@ void TFirstForm::buildDatabaseMenu()
     QMenu *db = menuBar()->addMenu(QStringLiteral("&Database"));
     connect(addItem(db, QStringLiteral("Database Location...")), &QAction::triggered, this,
             &TFirstForm::ChangeDatabaseLocation);
+    connect(addItem(db, QStringLiteral("Server Repository...")), &QAction::triggered, this,
+            &TFirstForm::OpenServerRepository);
     // The folders used lately, but the one open, filled as the menu opens.
     m_recentMenu = db->addMenu(QStringLiteral("&Open Recent"));
     m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
@@ -225,6 +230,8 @@ void TFirstForm::buildDatabaseMenu()
     FillRecentMenu();
     connect(addItem(db, QStringLiteral("Compact Database")), &QAction::triggered, this,
             &TFirstForm::CompactDatabase);
+    connect(addItem(db, QStringLiteral("Copy Database To...")), &QAction::triggered, this,
+            &TFirstForm::CopyDatabaseTo);
     db->addSeparator();
     connect(addItem(db, QStringLiteral("Backup Database...")), &QAction::triggered, this,
             &TFirstForm::BackupDatabase);
@@ -317,9 +324,12 @@ void TFirstForm::buildStatusBar()
 
 void TFirstForm::showDatabaseLocation()
 {
-    const QString folder = QDir::toNativeSeparators(m_state.databaseDir);
+    const bool server = IsServerLocation(m_state.databaseDir);
+    const QString folder = server ? m_state.databaseDir : QDir::toNativeSeparators(m_state.databaseDir);
     m_location->setText(folder.isEmpty() ? QString() : QStringLiteral("Database: %1").arg(folder));
-    m_location->setToolTip(folder.isEmpty() ? QString() : QDir(m_state.databaseDir).filePath(kDatabaseFileName));
+    m_location->setToolTip(folder.isEmpty() ? QString()
+                           : server     ? QStringLiteral("A shared repository on a PostgreSQL server")
+                                        : QDir(m_state.databaseDir).filePath(kDatabaseFileName));
 }
 
 void TFirstForm::showProgress(const QString &text)

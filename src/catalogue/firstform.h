@@ -79,6 +79,11 @@ public:
     void OfferRecovery();
     void DeleteSelectedCount();
     void ChangeDatabaseLocation();
+    // A PostgreSQL server's repository as the database in use.
+    void OpenServerRepository();
+    // Every count into another location (a folder or a server) that holds
+    // none yet, as the command line's copy.
+    void CopyDatabaseTo();
     // Database, Open Recent: a folder used lately, opened as the location
     // command opens a chosen one.
     void OpenRecentDatabase(const QString &dir);

@@ -6,12 +6,15 @@
 #include "backup/archiveformat.h"
 #include "backup/backupfile.h"
 #include "backup/databasebackup.h"
+#include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
+#include "store/database.h"
 #include "store/databasecheck.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
 #include "store/outputfile.h"
+#include "store/repositorycopy.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
 #include "views/cursorguard.h"
@@ -21,8 +24,10 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <cctype>
+#include <optional>
 
 namespace qm {
 
@@ -163,11 +168,36 @@ void TFirstForm::BackupDatabase()
         m_dialogs.error(problem + QStringLiteral("\n") + kBackupCancelled);
         return;
     }
+    // A server's repository is archived as the database a folder would
+    // hold: its counts copied, as one snapshot, into a staging folder.
+    std::optional<QTemporaryDir> stage;
+    QString folder = m_state.databaseDir;
+    if (m_data.isServer()) {
+        WaitCursor wait;
+        showProgress(QStringLiteral("Reading the server..."));
+        stage.emplace();
+        try {
+            if (!stage->isValid())
+                throw FileError(QStringLiteral("No temporary folder for the server's database: %1")
+                                    .arg(stage->errorString()));
+            CreateEmptyDatabaseFile(stage->filePath(kDatabaseFileName));
+            Database local(QStringLiteral("APPFPDB_backup_stage"));
+            local.open(stage->path());
+            CopyRepository(m_data.database(), local, CopyMode::IntoEmpty);
+        } catch (const AppError &e) {
+            showProgress(QString());
+            m_dialogs.error(QStringLiteral("The server's counts could not be read: ") + e.message()
+                            + QStringLiteral("\n") + kBackupCancelled);
+            return;
+        }
+        showProgress(QString());
+        folder = stage->path();
+    }
     TBackupFile &component = *m_backupFile;
     component.setBackupTitle(title);
     const qint64 capacity = m_diskCapacity ? m_diskCapacity(archive) : capacityOf(archive);
     component.setMaxSize(BackupVolumeSize(capacity));
-    const QString spec = m_state.databaseDir + QStringLiteral("/*.*");
+    const QString spec = folder + QStringLiteral("/*.*");
     WaitCursor wait;
     m_archive = {archive, false, false};
     const bool done =
@@ -237,9 +267,22 @@ void TFirstForm::RestoreDatabase(const QString &given)
         return;
     }
     QString folder = m_state.databaseDir;
+    // Over a server's repository: the archive's database is restored into a
+    // staging folder, then its counts replace the server's in one
+    // transaction.
+    std::optional<QTemporaryDir> stage;
+    if (where == MessageAnswer::Yes && m_data.isServer()) {
+        stage.emplace();
+        if (!stage->isValid()) {
+            m_dialogs.error(QStringLiteral("No temporary folder to restore into: %1\n%2")
+                                .arg(stage->errorString(), kRestoreCancelled));
+            return;
+        }
+        folder = stage->path();
+    }
     if (where == MessageAnswer::Yes) {
         // Every other write to a read-only database is refused; so is this one.
-        if (IsReadOnlyFile(QDir(folder).filePath(kDatabaseFileName))) {
+        if (!stage && IsReadOnlyFile(QDir(folder).filePath(kDatabaseFileName))) {
             m_dialogs.error(QStringLiteral("The database is read-only and cannot be replaced - Restore Cancelled"));
             return;
         }
@@ -263,9 +306,25 @@ void TFirstForm::RestoreDatabase(const QString &given)
     });
     // A new folder becomes the location once it holds a database; after a
     // restore that failed before writing one, the database in use stays.
-    if (folder != m_state.databaseDir && QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
+    if (!stage && folder != m_state.databaseDir && QFileInfo::exists(QDir(folder).filePath(kDatabaseFileName)))
         m_state.databaseDir = folder;
     reopenDatabase();
+    if (restored && stage) {
+        try {
+            WaitCursor busy;
+            Database restoredDb(QStringLiteral("APPFPDB_restore_stage"));
+            restoredDb.open(folder);
+            RequireSoundSchema(restoredDb);
+            CopyRepository(restoredDb, m_data.database(), CopyMode::Replace);
+        } catch (const AppError &e) {
+            m_dialogs.error(QStringLiteral("The counts could not be restored into the server: %1\nNothing was "
+                                           "changed there.")
+                                .arg(e.message()));
+            return;
+        }
+        LoadCountTree();
+        LoadSystemList();
+    }
     if (restored)
         m_dialogs.information(QStringLiteral("Restore Successful"));
     else if (m_archive.diskRefused)

@@ -3,11 +3,13 @@
 
 #include "catalogue/firstform.h"
 
+#include "counting/codes.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
+#include "store/editlock.h"
 #include "store/recovery.h"
 #include "store/workingcopy.h"
 #include "views/cursorguard.h"
@@ -63,6 +65,19 @@ void TFirstForm::OpenCount()
     if (key.isEmpty())
         return;
     const QString system = cursor().text(QStringLiteral("System"));
+    // On a server one analyst edits a count at a time; the others see it.
+    CountEditLock lock(m_data.database());
+    try {
+        m_state.editedElsewhere = lock.take(cursor().intValue(QStringLiteral("Ext_Id")));
+    } catch (const StoreError &e) {
+        m_dialogs.error(QStringLiteral("The count could not be opened:\n") + e.message());
+        return;
+    }
+    if (!m_state.editedElsewhere.isEmpty())
+        m_dialogs.information(QStringLiteral("%1 is being edited by %2.\nIt opens read-only; open it again once "
+                                             "it has been closed there to change it.")
+                                  .arg(ExtIdText(cursor().intValue(QStringLiteral("Ext_Id"))),
+                                       m_state.editedElsewhere));
     int opened = 0;
     {
         WaitCursor wait;
@@ -75,7 +90,9 @@ void TFirstForm::OpenCount()
         m_state.newCount = false;
         m_state.recovered = false;
     }
-    if (!RunEditor())
+    const bool ran = RunEditor();
+    m_state.editedElsewhere.clear();
+    if (!ran)
         return;
     // A save gives the count a new Id: rebuild so the node follows it.
     if (m_state.currentCountId != opened) {
@@ -192,6 +209,13 @@ void TFirstForm::DeleteSelectedCount()
         return;
     if (cursor().text(QStringLiteral("Status")) == QLatin1String("R")) {
         m_dialogs.error(kReadOnlyDelete);
+        return;
+    }
+    // Held until the delete is done, so nobody opens it meanwhile.
+    CountEditLock lock(m_data.database());
+    const QString editor = lock.take(cursor().intValue(QStringLiteral("Ext_Id")));
+    if (!editor.isEmpty()) {
+        m_dialogs.error(QStringLiteral("The count is being edited by %1 - Delete not allowed").arg(editor));
         return;
     }
     const QString question = QStringLiteral("This will permanently delete the Count ")

@@ -6,14 +6,19 @@
 #include "store/apperror.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
+#include "store/database.h"
 #include "store/datamodule.h"
 #include "store/dialogservice.h"
 #include "store/location.h"
 #include "store/maintenance.h"
+#include "store/repositorycopy.h"
+#include "store/schema.h"
+#include "store/serverlocation.h"
 #include "store/settingsentry.h"
 #include "views/cursorguard.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace qm {
@@ -45,9 +50,76 @@ void TFirstForm::FillRecentMenu()
     m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
 }
 
+void TFirstForm::OpenServerRepository()
+{
+    const QString current = IsServerLocation(m_state.databaseDir) ? m_state.databaseDir : QStringLiteral("postgresql://");
+    const QString location =
+        m_dialogs
+            .askText(QStringLiteral("Server Repository"),
+                     QStringLiteral("The PostgreSQL server's address, such as\n"
+                                    "postgresql://host/database?user=name&sslmode=verify-full\n"
+                                    "(a password typed here or asked for is kept only while Quillmark runs):"),
+                     current, false)
+            .trimmed();
+    if (location.isEmpty() || location == QLatin1String("postgresql://"))
+        return;
+    if (!IsServerLocation(location)) {
+        m_dialogs.error(QStringLiteral("\"%1\" is not a server address: it starts with postgresql://. For a folder "
+                                       "use Database Location...")
+                            .arg(location));
+        return;
+    }
+    SwitchDatabase(location);
+}
+
+void TFirstForm::CopyDatabaseTo()
+{
+    const QString target =
+        m_dialogs
+            .askText(QStringLiteral("Copy Database To"),
+                     QStringLiteral("Copy every count, with its family tree, into a folder or a PostgreSQL server "
+                                    "(postgresql://...) that holds no counts yet:"),
+                     QString(), false)
+            .trimmed();
+    if (target.isEmpty())
+        return;
+    const QString shown = LocationWithoutPassword(target);
+    if (shown == m_state.databaseDir || QDir(target).absolutePath() == QDir(m_state.databaseDir).absolutePath()) {
+        m_dialogs.error(QStringLiteral("That is the database in use - nothing was copied."));
+        return;
+    }
+    Database into(QStringLiteral("APPFPDB_copy_target"));
+    RepositoryCopyResult copied;
+    try {
+        WaitCursor wait;
+        showProgress(QStringLiteral("Copying the database..."));
+        if (IsServerLocation(target)) {
+            into.openServer(target);
+            if (IsEmptyServerDatabase(into))
+                CreateServerSchema(into);
+            RequireServerRepository(into);
+        } else {
+            const QString file = QDir(target).filePath(kDatabaseFileName);
+            if (!QFileInfo::exists(file)) {
+                if (!QDir().mkpath(target))
+                    throw FileError(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(target)));
+                CreateEmptyDatabaseFile(file);
+            }
+            into.open(target);
+            RequireSoundSchema(into);
+        }
+        copied = CopyRepository(m_data.database(), into, CopyMode::IntoEmpty);
+    } catch (const AppError &e) {
+        showProgress(QString());
+        m_dialogs.error(QStringLiteral("The database could not be copied to %1:\n%2").arg(shown, e.message()));
+        return;
+    }
+    showProgress(QStringLiteral("Copied %1 count(s) to %2").arg(copied.counts).arg(shown));
+}
+
 void TFirstForm::OpenRecentDatabase(const QString &dir)
 {
-    if (!DatabaseLocator::HoldsDatabase(dir)) {
+    if (!IsServerLocation(dir) && !DatabaseLocator::HoldsDatabase(dir)) {
         m_dialogs.error(QStringLiteral("Invalid Directory - Quillmark Database not found in ") + dir);
         return;
     }
@@ -57,7 +129,14 @@ void TFirstForm::OpenRecentDatabase(const QString &dir)
 void TFirstForm::SwitchDatabase(const QString &chosen)
 {
     try {
-        DataModule::VerifyDatabase(chosen);
+        if (IsServerLocation(chosen)) {
+            // Tried first on a connection of its own; the one in use stays
+            // open when it fails.
+            WaitCursor wait;
+            m_data.ConnectDatabase(chosen);
+        } else {
+            DataModule::VerifyDatabase(chosen);
+        }
     } catch (const StoreError &e) {
         // The database in use stays open.
         m_dialogs.error(e.message());
@@ -66,7 +145,8 @@ void TFirstForm::SwitchDatabase(const QString &chosen)
     {
         WaitCursor wait;
         // Reconnecting closes every cursor of the old database.
-        m_data.ConnectDatabase(chosen);
+        if (!IsServerLocation(chosen))
+            m_data.ConnectDatabase(chosen);
         m_data.openCatalogueCursor();
         m_state.currentCountId = 0;
         LoadCountTree();

@@ -48,7 +48,8 @@ void TMainForm::UpdateCommands()
 
     // A pending edit is a change too: saving stores it first, as closing does.
     c.SetEnabled(C::Save, s.changes() != 0 || s.hasPendingEdit());
-    c.SetEnabled(C::ReadOnly, s.changes() == 0 && m_session->countTbl().isOpen());
+    // A count another analyst is editing stays read-only here.
+    c.SetEnabled(C::ReadOnly, s.changes() == 0 && m_session->countTbl().isOpen() && m_state.editedElsewhere.isEmpty());
 
     c.SetEnabled(C::ToolInsertTrans, trans && e.canInsertTrans);
     c.SetEnabled(C::ToolInsertChild, trans && e.canInsertChild);

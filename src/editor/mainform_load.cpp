@@ -180,7 +180,8 @@ void TMainForm::RebuildTrees()
 
 void TMainForm::ApplyReadOnlyState()
 {
-    const bool readOnly = countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly;
+    const bool readOnly =
+        countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly || !m_state.editedElsewhere.isEmpty();
     const QString type = countTbl().text(QStringLiteral("Type"));
     m_session->setReadOnly(readOnly);
     m_commands->action(TEditorCommands::ReadOnly)->setChecked(readOnly);
@@ -205,7 +206,9 @@ void TMainForm::RefreshTitle()
     }
     QString title = QStringLiteral("Quillmark - ") + ExtIdText(countTbl().intValue(QStringLiteral("Ext_Id")))
                     + QStringLiteral(":") + countTbl().text(QStringLiteral("Description"));
-    if (countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly)
+    if (!m_state.editedElsewhere.isEmpty())
+        title += QStringLiteral("  (Read-Only: being edited by %1)").arg(m_state.editedElsewhere);
+    else if (countTbl().text(QStringLiteral("Status")) == code::StatusReadOnly)
         title += QStringLiteral("  (Read-Only)");
     setWindowTitle(title);
 }

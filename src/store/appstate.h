@@ -25,6 +25,9 @@ struct AppState
     double currentVaf = 1.07;
 
     QString databaseDir;
+    // Who has the open count open for editing elsewhere (on a server), and
+    // since when: the editor shows it read-only. Empty when nobody has.
+    QString editedElsewhere;
     bool debug = false;
 
     // Set by the editor as it closes, so the catalogue refreshes the node of

@@ -180,22 +180,43 @@ void TableCursor::loadStructure()
 {
     if (m_isQuery)
         return; // a query's columns come with its result
-    m_template = m_db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuoteName(m_table))).record();
-    m_widths.assign(m_template.count(), 0);
+    m_template = m_db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QuoteName(m_db, m_table))).record();
     m_rowIdAlias = -1;
-    QSqlQuery info = m_db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(m_table)));
-    int keyColumns = 0;
-    int keyIndex = -1;
-    while (info.next()) {
-        if (info.value(5).toInt() > 0) {
-            ++keyColumns;
-            if (info.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
-                keyIndex = m_template.indexOf(info.value(1).toString());
+    const TableDef *def = knownTable(m_table);
+    if (m_db.isServer()) {
+        // A server's row number is a column of its own, hidden as SQLite's
+        // is; its names come back folded, and take the definition's case.
+        const int rowNumber = m_template.indexOf(QStringLiteral("rowid"));
+        if (rowNumber >= 0)
+            m_template.remove(rowNumber);
+        for (int i = 0; def && i < m_template.count(); ++i) {
+            if (const ColumnDef *column = def->column(m_template.fieldName(i))) {
+                QSqlField field = m_template.field(i);
+                field.setName(column->name);
+                m_template.replace(i, field);
+            }
         }
+        QStringList names;
+        for (int i = 0; i < m_template.count(); ++i)
+            names << QuoteName(m_db, m_template.fieldName(i));
+        m_columnList = names.join(QStringLiteral(", "));
+    } else {
+        m_columnList = QStringLiteral("*");
+        QSqlQuery info = m_db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteName(m_table)));
+        int keyColumns = 0;
+        int keyIndex = -1;
+        while (info.next()) {
+            if (info.value(5).toInt() > 0) {
+                ++keyColumns;
+                if (info.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+                    keyIndex = m_template.indexOf(info.value(1).toString());
+            }
+        }
+        if (keyColumns == 1)
+            m_rowIdAlias = keyIndex;
     }
-    if (keyColumns == 1)
-        m_rowIdAlias = keyIndex;
-    if (const TableDef *def = knownTable(m_table)) {
+    m_widths.assign(m_template.count(), 0);
+    if (def) {
         for (int i = 0; i < m_template.count(); ++i) {
             const ColumnDef *column = def->column(m_template.fieldName(i));
             if (column && column->type == ColumnType::Text)
@@ -218,14 +239,14 @@ void TableCursor::loadTableRowIds()
     m_posIndexStale = true;
     if (m_filtered && !m_filter)
         return; // the filter that accepts no record
-    const QString table = QuoteName(m_table);
+    const QString table = QuoteName(m_db, m_table);
     if (!m_filtered) {
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(table, orderClause()));
         while (q.next())
             m_rowIds.push_back(q.value(0).toLongLong());
         return;
     }
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY %2").arg(table, orderClause()));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY %3").arg(m_columnList, table, orderClause()));
     QSqlRecord row = m_template;
     while (q.next()) {
         for (int i = 0; i < row.count(); ++i)
@@ -292,7 +313,7 @@ void TableCursor::readCurrent()
         return;
     }
     m_currentRowId = m_rowIds[m_pos];
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(QuoteName(m_table)),
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_columnList, QuoteName(m_db, m_table)),
                             {m_currentRowId});
     if (!q.next())
         throw StoreError(QStringLiteral("Record not found in %1").arg(m_table));
@@ -393,7 +414,7 @@ bool TableCursor::locate(const QStringList &fields, const QVariantList &values)
         QStringList conditions;
         QVariantList bound;
         for (int k = 0; k < indexes.size(); ++k) {
-            const QString name = QuoteName(m_template.fieldName(indexes[k]));
+            const QString name = QuoteName(m_db, m_template.fieldName(indexes[k]));
             if (values[k].isNull()) {
                 conditions << name + QStringLiteral(" IS NULL");
             } else {
@@ -402,7 +423,7 @@ bool TableCursor::locate(const QStringList &fields, const QVariantList &values)
             }
         }
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3")
-                                    .arg(QuoteName(m_table), conditions.join(QStringLiteral(" AND ")),
+                                    .arg(QuoteName(m_db, m_table), conditions.join(QStringLiteral(" AND ")),
                                          orderClause()),
                                 bound);
         // A row the filter hides has no position and does not count.
@@ -525,24 +546,27 @@ void TableCursor::insert()
 
 bool TableCursor::writeRow()
 {
-    const QString table = QuoteName(m_table);
+    const QString table = QuoteName(m_db, m_table);
     QStringList names;
     QVariantList values;
     for (int i = 0; i < m_current.count(); ++i) {
         if (m_modified[i]) {
-            names << QuoteName(m_current.fieldName(i));
+            names << QuoteName(m_db, m_current.fieldName(i));
             values << m_current.value(i);
         }
     }
     if (m_state == CursorState::Insert) {
+        // A server tells the new row's number only when asked for it.
+        const QString returning = m_db.isServer() ? QStringLiteral(" RETURNING rowid") : QString();
         QSqlQuery q = names.isEmpty()
-                          ? m_db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table))
-                          : m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          ? m_db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2").arg(table, returning))
+                          : m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                                           .arg(table, names.join(QStringLiteral(", ")),
                                                QStringList(names.size(), QStringLiteral("?"))
-                                                   .join(QStringLiteral(", "))),
+                                                   .join(QStringLiteral(", ")),
+                                               returning),
                                       values);
-        m_currentRowId = q.lastInsertId().toLongLong();
+        m_currentRowId = m_db.isServer() ? (q.next() ? q.value(0).toLongLong() : -1) : q.lastInsertId().toLongLong();
         return false;
     }
     if (names.isEmpty())
@@ -614,7 +638,7 @@ void TableCursor::deleteRecord()
     }
     if (isEmpty())
         throw StoreError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteName(m_table)), {m_currentRowId});
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteName(m_db, m_table)), {m_currentRowId});
     const int pos = m_pos;
     m_rowIds.erase(m_rowIds.begin() + pos);
     m_posIndexStale = true;

@@ -166,6 +166,7 @@ private:
     std::vector<QVariantList> m_rows;            // query rows
     std::vector<int> m_widths;                   // text widths per column, 0 = none
     int m_rowIdAlias = -1;                       // integer key column stored as row id
+    QString m_columnList;                        // the stored columns, as a select list
 
     int m_pos = -1;
     bool m_eof = true;

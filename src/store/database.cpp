@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include <sys/stat.h>
@@ -57,7 +58,30 @@ QString explanation(const QSqlError &e, const QString &filePath)
     }
 }
 
-QString errorText(const QSqlError &e, const QString &filePath = {})
+// The same for a server, by the SQLSTATE it reports; where names it.
+QString serverExplanation(const QSqlError &e, const QString &where)
+{
+    const QString state = e.nativeErrorCode();
+    const QString server = where.isEmpty() ? QStringLiteral("The server") : QStringLiteral("The server ") + where;
+    if (state == QLatin1String("25006"))
+        return server + QStringLiteral(" takes no changes at present (the database is read-only, or a standby "
+                                       "copy). Nothing was changed.");
+    if (state == QLatin1String("42501"))
+        return server + QStringLiteral(" refused the change: your user has no right to it. Nothing was changed. "
+                                       "Ask its administrator for the rights the README lists.");
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("Another analyst's save on the server did not finish in time. Nothing was "
+                              "changed. Try again in a moment.");
+    if (state == QLatin1String("53100"))
+        return server + QStringLiteral(" has no disk space left. Nothing was changed. Tell its administrator.");
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return QStringLiteral("The connection to the server was lost. Nothing was changed by the step that "
+                              "failed. Open the database again (Database, Open Recent) once the server is back.");
+    return {};
+}
+
+// filePath, or for a server its location, is named in the explanation.
+QString errorText(const QSqlError &e, const QString &filePath = {}, bool server = false)
 {
     const QString driver = e.driverText();
     const QString db = e.databaseText();
@@ -68,7 +92,7 @@ QString errorText(const QSqlError &e, const QString &filePath = {})
         text = driver;
     else
         text = driver + QStringLiteral(": ") + db;
-    const QString meaning = explanation(e, filePath);
+    const QString meaning = server ? serverExplanation(e, filePath) : explanation(e, filePath);
     return meaning.isEmpty() ? text : meaning + QStringLiteral("\n(") + text + QLatin1Char(')');
 }
 
@@ -124,13 +148,18 @@ void Database::openFile(const QString &filePath, bool create)
 namespace {
 
 // What a failed connection to a server means, from libpq's own words.
+bool IsLogInRefusal(const QString &driverText)
+{
+    const QString text = driverText.toLower();
+    return text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password supplied"));
+}
+
 QString ServerConnectFailure(const QString &location, const ServerAddress &address, const QString &driverText)
 {
     const QString text = driverText.toLower();
     const QString where = address.host.isEmpty() ? QStringLiteral("the local server") : address.host;
     QString meaning;
-    if (text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password supplied"))
-        || text.contains(QLatin1String("role \"")))
+    if (IsLogInRefusal(driverText) || text.contains(QLatin1String("role \"")))
         meaning = QStringLiteral("The server %1 refused the log-in%2. Check the user name, and the password in "
                                  "~/.pgpass, the service file or PGPASSWORD (Quillmark never stores one).")
                       .arg(where, address.user.isEmpty() ? QString() : QStringLiteral(" of ") + address.user);
@@ -156,10 +185,13 @@ QString ServerConnectFailure(const QString &location, const ServerAddress &addre
 
 } // namespace
 
-void Database::openServer(const QString &uri)
+void Database::openServer(const QString &uri, const QString &password)
 {
     close();
-    const ServerAddress address = ParseServerLocation(uri);
+    m_logInRefused = false;
+    ServerAddress address = ParseServerLocation(uri);
+    if (!password.isEmpty())
+        address.password = password;
     const QString shown = LocationWithoutPassword(uri);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw StoreError(QStringLiteral("This installation cannot reach PostgreSQL servers: the Qt driver for "
@@ -178,9 +210,10 @@ void Database::openServer(const QString &uri)
         options << QStringLiteral("application_name=quillmark");
         db.setConnectOptions(options.join(QLatin1Char(';')));
         if (!db.open()) {
-            const QString text = ServerConnectFailure(shown, address, db.lastError().databaseText().isEmpty()
-                                                                          ? db.lastError().text()
-                                                                          : db.lastError().databaseText());
+            const QString driverText = db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                                : db.lastError().databaseText();
+            m_logInRefused = IsLogInRefusal(driverText);
+            const QString text = ServerConnectFailure(shown, address, driverText);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             throw StoreError(text);
@@ -193,6 +226,11 @@ void Database::openServer(const QString &uri)
     m_device = m_inode = 0;
     // Dates and texts as the program writes and compares them.
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    // The server's notices (a drop of what is not there) are no news.
+    exec(QStringLiteral("SET client_min_messages = warning"));
+    // A writer waits for another as long as the command line waits on a
+    // folder's database, then says so instead of hanging.
+    exec(QStringLiteral("SET lock_timeout = '30s'"));
 }
 
 void Database::close()
@@ -242,14 +280,16 @@ QSqlQuery Database::prepare(const QString &sql)
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw StoreError(errorText(q.lastError(), m_filePath) + QStringLiteral(" [") + sql + QStringLiteral("]"));
+        throw StoreError(errorText(q.lastError(), isServer() ? m_server : m_filePath, isServer()) + QStringLiteral(" [")
+                         + sql + QStringLiteral("]"));
     return q;
 }
 
 void Database::execPrepared(QSqlQuery &query)
 {
     if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+        throw StoreError(errorText(query.lastError(), {},
+                                   query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL));
 }
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
@@ -260,14 +300,14 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw StoreError(errorText(q.lastError()) + QStringLiteral(" [") + sql + QStringLiteral("]"));
+            throw StoreError(errorText(q.lastError(), m_server, true) + QStringLiteral(" [") + sql + QStringLiteral("]"));
         return q;
     }
     QSqlQuery q = prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw StoreError(errorText(q.lastError(), m_filePath));
+        throw StoreError(errorText(q.lastError(), isServer() ? m_server : m_filePath, isServer()));
     return q;
 }
 
@@ -337,9 +377,16 @@ Transaction::Transaction(Database &db) : m_db(db)
         // On a server every writer takes one transaction-long lock first,
         // so numbers and names are chosen by one writer at a time, as
         // SQLite's write lock does; readers are never held up by it.
-        if (!begin.exec(QStringLiteral("BEGIN"))
-            || !begin.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock)))
-            throw StoreError(errorText(begin.lastError()));
+        if (!begin.exec(QStringLiteral("BEGIN")))
+            throw StoreError(errorText(begin.lastError(), m_db.serverLocation(), true));
+        if (!begin.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kServerWriteLock))) {
+            const QString text = errorText(begin.lastError(), m_db.serverLocation(), true);
+            // No destructor runs for a constructor that throws: the failed
+            // transaction would hold the connection until it ended.
+            QSqlQuery rollback(m_db.handle());
+            rollback.exec(QStringLiteral("ROLLBACK"));
+            throw StoreError(text);
+        }
         return;
     }
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -365,7 +412,8 @@ void Transaction::commit()
 {
     QSqlQuery commit(m_db.handle());
     if (!commit.exec(QStringLiteral("COMMIT")))
-        throw StoreError(errorText(commit.lastError(), m_db.filePath()));
+        throw StoreError(errorText(commit.lastError(), m_db.isServer() ? m_db.serverLocation() : m_db.filePath(),
+                                   m_db.isServer()));
     m_done = true;
 }
 

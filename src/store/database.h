@@ -34,7 +34,12 @@ public:
     // Connects to a server location (a postgresql:// URI). Failures say
     // what failed (the address, the host, the log-in, the database) and
     // never show a password.
-    void openServer(const QString &uri);
+    // password, when given, stands for one the URI does not hold (one the
+    // user typed, kept only in memory).
+    void openServer(const QString &uri, const QString &password = {});
+    // The last openServer failed because the server wants a password it was
+    // not given, or refused the one given.
+    bool logInRefused() const { return m_logInRefused; }
     void close();
 
     Dialect dialect() const { return m_dialect; }
@@ -84,6 +89,7 @@ private:
     QString m_name;
     Dialect m_dialect = Dialect::Sqlite;
     QString m_server;
+    bool m_logInRefused = false;
     QString m_directory;
     QString m_filePath;
     quint64 m_device = 0;

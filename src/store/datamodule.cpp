@@ -2,13 +2,16 @@
 
 #include "store/apperror.h"
 #include "store/cursor.h"
+#include "store/dialogservice.h"
 #include "store/location.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 #include "store/settingsentry.h"
 #include "store/tablecopy.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace qm {
@@ -19,7 +22,7 @@ DataModule::DataModule(DialogService &dialogs, SettingsEntry &settings, Options 
       m_options(std::move(options)),
       m_workingCopy(m_db, m_state),
       m_catalogueCursor(std::make_unique<TableCursor>(m_db)),
-      m_reporter(dialogs, FatalErrorReporter::Hooks{[this] { return m_state.databaseDir; },
+      m_reporter(dialogs, FatalErrorReporter::Hooks{[this] { return logDirectory(); },
                                                     m_options.restoreCursor, m_options.terminate})
 {
     m_reporter.setDatabase(&m_db);
@@ -54,7 +57,21 @@ bool DataModule::start()
     }
     if (dir.isEmpty())
         return false;
-    ConnectDatabase(dir);
+    if (IsServerLocation(dir)) {
+        try {
+            ConnectDatabase(dir);
+        } catch (const StoreError &e) {
+            // The server may be down or the password forgotten; the analyst
+            // can still work in a folder.
+            m_dialogs.error(e.message() + QStringLiteral("\n\nPlease select a database folder instead."));
+            dir = locator.SelectExistingDatabase();
+            if (dir.isEmpty())
+                return false;
+            ConnectDatabase(dir);
+        }
+    } else {
+        ConnectDatabase(dir);
+    }
     openCatalogueCursor();
     return true;
 }
@@ -71,8 +88,71 @@ void DataModule::VerifyDatabase(const QString &directory)
     RequireSoundSchema(probe);
 }
 
-void DataModule::ConnectDatabase(const QString &directory)
+QString DataModule::logDirectory() const
 {
+    if (!IsServerLocation(m_state.databaseDir))
+        return m_state.databaseDir;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void DataModule::ConnectServer(const QString &location)
+{
+    const QString shown = LocationWithoutPassword(location);
+    const ServerAddress address = ParseServerLocation(location);
+    QString password = address.password.isEmpty() ? m_passwords.value(shown) : QString();
+    // Tried on a connection of its own first, so a failure leaves the
+    // database in use connected.
+    Database probe(QStringLiteral("APPFPDB_server_probe"));
+    for (;;) {
+        try {
+            probe.openServer(location, password);
+            break;
+        } catch (const StoreError &) {
+            if (!probe.logInRefused() || !address.password.isEmpty())
+                throw;
+            const QString who = address.user.isEmpty() ? QString() : address.user + QStringLiteral(" on ");
+            const QString typed = m_dialogs.askText(
+                QStringLiteral("Server Password"),
+                QStringLiteral("The server wants a password for %1%2:")
+                    .arg(who, address.host.isEmpty() ? QStringLiteral("the local server") : address.host),
+                QString(), true);
+            if (typed.isEmpty())
+                throw;
+            password = typed;
+        }
+    }
+    if (IsEmptyServerDatabase(probe)
+        && m_dialogs.message(MessageKind::Confirmation,
+                             QStringLiteral("%1 holds no Quillmark repository yet.\nPrepare it as one now?").arg(shown),
+                             MessageButtons::YesNo)
+               == MessageAnswer::Yes)
+        CreateServerSchema(probe);
+    RequireServerRepository(probe);
+    probe.close();
+    m_db.close();
+    m_db.openServer(location, password);
+    if (!password.isEmpty() && address.password.isEmpty())
+        m_passwords.insert(shown, password);
+    // Every session edits in tables of its own: analysts never see each
+    // other's unsaved work, and no earlier run left any to offer back.
+    MakeWorkingTablesPrivate(m_db);
+    m_folderLock = DatabaseFolderLock();
+    m_aloneAtConnect = false;
+    m_state.databaseDir = shown;
+    m_settings.addRecentDirectory(shown);
+    if (!m_settings.writeDirectory(shown))
+        m_settings.ReportNotSaved(m_dialogs);
+}
+
+void DataModule::ConnectDatabase(const QString &location)
+{
+    if (IsServerLocation(location)) {
+        ConnectServer(location);
+        return;
+    }
+    const QString &directory = location;
     // A failure is logged in the folder chosen.
     m_state.databaseDir = directory;
     // Held while the folder is in use, so no restore replaces the database

@@ -6,6 +6,7 @@
 #include "store/folderlock.h"
 #include "store/workingcopy.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -38,9 +39,17 @@ public:
     // False when the user chose no database: the program must end.
     bool start();
 
-    // Connects the folder's database; throws StoreError, leaving the one in
-    // use connected, when its tables are damaged (see VerifyDatabase).
-    void ConnectDatabase(const QString &directory);
+    // Connects the folder's database, or the server repository a
+    // postgresql:// location names; throws StoreError, leaving the one in
+    // use connected, when its tables are damaged or not this program's (see
+    // VerifyDatabase) or the server cannot be reached. A server that wants a
+    // password the location does not give is asked for one, which is kept
+    // in memory only, for reconnecting to it.
+    void ConnectDatabase(const QString &location);
+    bool isServer() const { return m_db.isServer(); }
+    // Where the error log is written: the database folder, or for a server
+    // the program's own data folder on this computer.
+    QString logDirectory() const;
     // Throws StoreError with a message for the user when the folder's
     // database cannot be opened or its tables are not this program's.
     static void VerifyDatabase(const QString &directory);
@@ -61,6 +70,8 @@ public:
     void setShutdownHook(std::function<void()> hook) { m_shutdownHook = std::move(hook); }
 
 private:
+    void ConnectServer(const QString &location);
+
     DialogService &m_dialogs;
     SettingsEntry &m_settings;
     Options m_options;
@@ -73,6 +84,8 @@ private:
     std::unique_ptr<TableCursor> m_catalogueCursor;
     FatalErrorReporter m_reporter;
     std::function<void()> m_shutdownHook;
+    // Passwords typed for server locations, by location; never written.
+    QHash<QString, QString> m_passwords;
 };
 
 } // namespace qm

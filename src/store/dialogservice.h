@@ -53,6 +53,18 @@ public:
     virtual bool printDialog(QPrinter &printer) = 0;
     virtual bool pageSetupDialog(QPrinter &printer) = 0;
 
+    // A line of text the user types, such as a server's address; a secret
+    // (a password) is not echoed. Empty when the user cancels. A service that
+    // cannot ask answers as a cancel.
+    virtual QString askText(const QString &caption, const QString &label, const QString &initial, bool secret)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(label);
+        Q_UNUSED(initial);
+        Q_UNUSED(secret);
+        return {};
+    }
+
     // Shorthands for the common single-button boxes.
     void error(const QString &text) { message(MessageKind::Error, text, MessageButtons::Ok); }
     void information(const QString &text) { message(MessageKind::Information, text, MessageButtons::Ok); }

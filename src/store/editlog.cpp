@@ -2,9 +2,12 @@
 
 #include "store/apperror.h"
 #include "store/database.h"
+#include "store/schema.h"
+#include "store/tablecopy.h"
 
 #include <QSqlQuery>
 
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -40,28 +43,84 @@ QString RowValues(EditLog::Table table, const QString &row)
     return values.join(QStringLiteral(", "));
 }
 
-QString TriggerSql(EditLog::Table table, EditLog::Op op)
+const char *const kEvents[] = {"", "INSERT", "DELETE", "UPDATE"};
+
+// Only a change of a recorded column is an edit: a save renumbering the
+// rows, or the program storing the count's total, is not.
+QString ChangedCondition(EditLog::Table table, const std::function<QString(const QString &)> &quote)
 {
-    static const char *const events[] = {"", "INSERT", "DELETE", "UPDATE"};
+    QStringList differs;
+    for (const QString &column : EditLog::Columns(table))
+        differs << QStringLiteral("old.%1 IS DISTINCT FROM new.%1").arg(quote(column));
+    return differs.join(QStringLiteral(" OR "));
+}
+
+// schema is where the working table lives: "main", or "temp" when this
+// connection keeps its own.
+QString TriggerSql(EditLog::Table table, EditLog::Op op, const QString &schema)
+{
     const QStringList &columns = EditLog::Columns(table);
     const QString row = op == EditLog::Op::Added ? QStringLiteral("new.") : QStringLiteral("old.");
     QString when;
     QString moved = QStringLiteral("0");
     if (op == EditLog::Op::Changed) {
-        // Only a change of a recorded column is an edit: a save renumbering
-        // the rows, or the program storing the count's total, is not.
-        QStringList differs;
-        for (const QString &column : columns)
-            differs << QStringLiteral("old.\"%1\" IS NOT new.\"%1\"").arg(column);
-        when = QStringLiteral(" WHEN ") + differs.join(QStringLiteral(" OR "));
+        when = QStringLiteral(" WHEN ")
+               + ChangedCondition(table, [](const QString &c) { return QLatin1Char('"') + c + QLatin1Char('"'); })
+                     .replace(QLatin1String("IS DISTINCT FROM"), QLatin1String("IS NOT"));
         if (table == EditLog::Table::Trans)
             moved = QStringLiteral("old.Owner_Tag IS NOT new.Owner_Tag");
     }
-    return QStringLiteral("CREATE TEMP TRIGGER %1 AFTER %2 ON main.\"%3\"%4 BEGIN "
+    return QStringLiteral("CREATE TEMP TRIGGER %1 AFTER %2 ON %12.\"%3\"%4 BEGIN "
                           "INSERT INTO %5 (tbl, op, rid, moved, %6) VALUES (%7, %8, %9.rowid, %10, %11); END")
-        .arg(TriggerName(table, op), QLatin1String(events[int(op)]), EditLog::TableName(table), when, kLog,
+        .arg(TriggerName(table, op), QLatin1String(kEvents[int(op)]), EditLog::TableName(table), when, kLog,
              ValueColumnList(int(columns.size())), QString::number(int(table)), QString::number(int(op)),
-             row.chopped(1), moved, RowValues(table, row));
+             row.chopped(1), moved, RowValues(table, row), schema);
+}
+
+// A server runs a trigger as a function; both live in this session's own
+// schema and go with it. The log keeps every value as text (one column
+// holds numbers of one table and texts of another), read back by type.
+QStringList ServerTriggerSql(Database &db, EditLog::Table table, EditLog::Op op)
+{
+    const QStringList &columns = EditLog::Columns(table);
+    const QString row = op == EditLog::Op::Added ? QStringLiteral("new.") : QStringLiteral("old.");
+    const auto quote = [&db](const QString &c) { return QuoteName(db, c); };
+    QStringList values;
+    for (const QString &column : columns)
+        values << row + quote(column) + QStringLiteral("::text");
+    QString moved = QStringLiteral("0");
+    if (op == EditLog::Op::Changed && table == EditLog::Table::Trans)
+        moved = QStringLiteral("(old.owner_tag IS DISTINCT FROM new.owner_tag)::int");
+    const QString name = TriggerName(table, op);
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION pg_temp.%1() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+                       "INSERT INTO pg_temp.%2 (tbl, op, rid, moved, %3) VALUES (%4, %5, %6rowid, %7, %8); "
+                       "RETURN NULL; END $body$")
+            .arg(name, kLog, ValueColumnList(int(columns.size())), QString::number(int(table)),
+                 QString::number(int(op)), row, moved, values.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE OR REPLACE TRIGGER %1 AFTER %2 ON pg_temp.%3 FOR EACH ROW%4 EXECUTE FUNCTION pg_temp.%1()")
+            .arg(name, QLatin1String(kEvents[int(op)]), QuoteName(db, EditLog::TableName(table)),
+                 op == EditLog::Op::Changed ? QStringLiteral(" WHEN (") + ChangedCondition(table, quote)
+                                                  + QLatin1Char(')')
+                                            : QString()),
+    };
+}
+
+// A value as the log gave it back, of the column's own kind.
+QVariant Typed(const QVariant &value, EditLog::Table table, int column)
+{
+    if (value.isNull())
+        return value;
+    const ColumnDef *def = TableByName(EditLog::TableName(table)).column(EditLog::Columns(table).at(column));
+    switch (def ? def->type : ColumnType::Text) {
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+        return value.toLongLong();
+    case ColumnType::Float:
+        return value.toDouble();
+    default:
+        return value.toString();
+    }
 }
 
 } // namespace
@@ -106,40 +165,74 @@ QVariant EditLog::Value(const Change &change, const QString &column)
     return i < 0 || i >= change.values.size() ? QVariant() : change.values[i];
 }
 
+QString EditLog::LogTable() const
+{
+    return (m_db.isServer() ? QStringLiteral("pg_temp.") : QStringLiteral("temp.")) + kLog;
+}
+
 void EditLog::start()
 {
     stop();
-    m_db.exec(QStringLiteral("CREATE TEMP TABLE %1 (seq INTEGER PRIMARY KEY, tbl INTEGER, op INTEGER, "
-                             "rid INTEGER, moved INTEGER, %2)")
-                  .arg(kLog, ValueColumnList(kValueColumns)));
+    m_made = true;
+    if (m_db.isServer()) {
+        m_db.exec(QStringLiteral("CREATE TEMP TABLE %1 (seq bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                                 "tbl integer, op integer, rid bigint, moved integer, %2 text)")
+                      .arg(kLog, ValueColumnList(kValueColumns).replace(QLatin1String(","), QLatin1String(" text,"))));
+        m_schema = QStringLiteral("pg_temp");
+    } else {
+        m_db.exec(QStringLiteral("CREATE TEMP TABLE %1 (seq INTEGER PRIMARY KEY, tbl INTEGER, op INTEGER, "
+                                 "rid INTEGER, moved INTEGER, %2)")
+                      .arg(kLog, ValueColumnList(kValueColumns)));
+        // The working tables are this connection's own when another program
+        // shares the folder: the triggers must watch those.
+        m_schema = IsPrivateTable(m_db, TableName(Table::Trans)) ? QStringLiteral("temp") : QStringLiteral("main");
+    }
     for (int t = 0; t < kTables; ++t) {
         const auto table = Table(t);
-        for (const Op op : {Op::Added, Op::Removed, Op::Changed})
+        for (const Op op : {Op::Added, Op::Removed, Op::Changed}) {
             // The count row is created by the load and never removed while
             // the count is open.
-            if (table != Table::Counts || op == Op::Changed)
-                m_db.exec(TriggerSql(table, op));
+            if (table != Table::Counts || op == Op::Changed) {
+                if (m_db.isServer())
+                    for (const QString &sql : ServerTriggerSql(m_db, table, op))
+                        m_db.exec(sql);
+                else
+                    m_db.exec(TriggerSql(table, op, m_schema));
+            }
+        }
     }
     m_recording = true;
 }
 
 void EditLog::dropTriggers()
 {
-    for (int t = 0; t < kTables; ++t)
-        for (const Op op : {Op::Added, Op::Removed, Op::Changed})
-            m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + TriggerName(Table(t), op));
+    for (int t = 0; t < kTables; ++t) {
+        for (const Op op : {Op::Added, Op::Removed, Op::Changed}) {
+            if (!m_db.isServer()) {
+                m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + TriggerName(Table(t), op));
+                continue;
+            }
+            // Dropping the function drops its trigger with it.
+            m_db.exec(QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1() CASCADE").arg(TriggerName(Table(t), op)));
+        }
+    }
 }
 
 void EditLog::stop()
 {
     m_recording = false;
+    // Nothing to drop when nothing was made: a database that takes no
+    // changes at all (read-only) refuses even the drop.
+    if (!m_made)
+        return;
+    m_made = false;
     dropTriggers();
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + kLog);
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + LogTable());
 }
 
 bool EditLog::hasChanges()
 {
-    return m_recording && m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.") + kLog + QLatin1Char(')'))
+    return m_recording && m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + LogTable() + QLatin1Char(')'))
                               .toBool();
 }
 
@@ -147,7 +240,7 @@ EditLog::Changes EditLog::take()
 {
     Changes changes = peek();
     if (!changes.empty())
-        m_db.exec(QStringLiteral("DELETE FROM temp.") + kLog);
+        m_db.exec(QStringLiteral("DELETE FROM ") + LogTable());
     return changes;
 }
 
@@ -156,8 +249,8 @@ EditLog::Changes EditLog::peek()
     Changes changes;
     if (!m_recording)
         return changes;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT tbl, op, rid, moved, %1 FROM temp.%2 ORDER BY seq")
-                                .arg(ValueColumnList(kValueColumns), kLog));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT tbl, op, rid, moved, %1 FROM %2 ORDER BY seq")
+                                .arg(ValueColumnList(kValueColumns), LogTable()));
     while (q.next()) {
         Change c;
         const int table = q.value(0).toInt();
@@ -172,7 +265,7 @@ EditLog::Changes EditLog::peek()
         const qsizetype n = Columns(c.table).size();
         c.values.reserve(n);
         for (int i = 0; i < n; ++i)
-            c.values << q.value(4 + i);
+            c.values << (m_db.isServer() ? Typed(q.value(4 + i), c.table, i) : q.value(4 + i));
         changes.push_back(std::move(c));
     }
     return changes;
@@ -191,20 +284,19 @@ EditLog::Changes EditLog::revert(const Changes &changes, int countId)
         auto it = statements.find(key);
         if (it != statements.end())
             return it->second;
-        const QString name = QLatin1Char('"') + TableName(table) + QLatin1Char('"');
-        const QStringList &columns = Columns(table);
+        const QString name = m_schema + QLatin1Char('.') + QuoteName(m_db, TableName(table));
+        QStringList columns;
+        for (const QString &column : Columns(table))
+            columns << QuoteName(m_db, column);
         QString sql;
         if (op == Op::Added) {
-            sql = QStringLiteral("DELETE FROM main.%1 WHERE rowid = ?").arg(name);
+            sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(name);
         } else if (op == Op::Removed) {
             QStringList marks(columns.size() + 2, QStringLiteral("?"));
-            sql = QStringLiteral("INSERT INTO main.%1 (rowid, Count_Id, \"%2\") VALUES (%3)")
-                      .arg(name, columns.join(QStringLiteral("\", \"")), marks.join(QStringLiteral(", ")));
+            sql = QStringLiteral("INSERT INTO %1 (rowid, Count_Id, %2) VALUES (%3)")
+                      .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         } else {
-            QStringList sets;
-            for (const QString &column : columns)
-                sets << QLatin1Char('"') + column + QStringLiteral("\" = ?");
-            sql = QStringLiteral("UPDATE main.%1 SET %2 WHERE rowid = ?").arg(name, sets.join(QStringLiteral(", ")));
+            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(name, columns.join(QStringLiteral(" = ?, ")));
         }
         return statements.emplace(key, m_db.prepare(sql)).first->second;
     };

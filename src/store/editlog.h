@@ -69,9 +69,12 @@ public:
 
 private:
     void dropTriggers();
+    QString LogTable() const;
 
     Database &m_db;
+    QString m_schema; // where the watched working tables live
     bool m_recording = false;
+    bool m_made = false; // triggers and log made since the last stop
 };
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "store/apperror.h"
 #include "store/dialogservice.h"
 #include "store/schema.h"
+#include "store/serverlocation.h"
 #include "store/settingsentry.h"
 
 #include <QDir>
@@ -72,6 +73,9 @@ QString DatabaseLocator::LocateDatabase()
 {
     const QString stored = m_settings.readDirectory().trimmed();
     QString result;
+    // A server is not looked for here: connecting says what is wrong.
+    if (IsServerLocation(stored))
+        return stored;
     if (stored != SettingsEntry::kMissing) {
         const QString dir = withoutTrailingSeparator(stored);
         if (QFileInfo(dir).isDir() && HoldsDatabase(dir)) {

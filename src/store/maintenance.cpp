@@ -4,6 +4,7 @@
 #include "store/cursor.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/tablecopy.h"
 
 namespace qm {
 
@@ -21,6 +22,13 @@ void PackTable(Database &db, TableCursor &cursor)
         throw StoreError(QStringLiteral("Table must be either of Paradox or dBASE type to pack"),
                          QStringLiteral("EDBEngineError"));
     cursor.close();
+    // A server gives the table's dead rows' room back to it and brings its
+    // statistics up to date; doing more (VACUUM FULL) would lock every
+    // analyst out of the table meanwhile.
+    if (db.isServer()) {
+        db.exec(QStringLiteral("VACUUM ANALYZE %1").arg(QuoteName(db, cursor.tableName())));
+        return;
+    }
     // SQLite keeps every table in one file: rebuilding that file drops the
     // free pages that deleted rows left, and the file shrinks.
     db.exec(QStringLiteral("VACUUM"));

@@ -51,6 +51,8 @@ inline const QString kServerRowNumber = QStringLiteral("rowid");
 // indexes, one count per name, and the schema version. Refuses, changing
 // nothing, a database that already holds tables of any kind.
 void CreateServerSchema(Database &db);
+// The server database holds no tables at all (one to prepare).
+bool IsEmptyServerDatabase(Database &db);
 // Throws StoreError, saying what to do, unless the server database is a
 // repository of this program's schema version.
 void RequireServerRepository(Database &db);

@@ -54,4 +54,10 @@ bool MessageBoxRoutine::pageSetupDialog(QPrinter &printer)
     return m_dialogs.pageSetupDialog(printer);
 }
 
+QString MessageBoxRoutine::askText(const QString &caption, const QString &label, const QString &initial, bool secret)
+{
+    PanelsLowered lowered(*this);
+    return m_dialogs.askText(caption, label, initial, secret);
+}
+
 } // namespace qm

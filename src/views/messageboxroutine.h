@@ -24,6 +24,7 @@ public:
     QString saveFile(const FileDialogRequest &request) override;
     bool printDialog(QPrinter &printer) override;
     bool pageSetupDialog(QPrinter &printer) override;
+    QString askText(const QString &caption, const QString &label, const QString &initial, bool secret) override;
 
     void ReleasePanels();
     void RestorePanels();

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -145,6 +147,23 @@ bool WidgetDialogService::pageSetupDialog(QPrinter &printer)
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
     MakeWindowModal(dialog);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString WidgetDialogService::askText(const QString &caption, const QString &label, const QString &initial,
+                                     bool secret)
+{
+    NormalCursorScope normal;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    // Room for a whole connection address.
+    dialog.resize(qMax(dialog.sizeHint().width(), 520), dialog.sizeHint().height());
+    MakeWindowModal(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
 }
 
 } // namespace qm

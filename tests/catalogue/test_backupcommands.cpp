@@ -9,6 +9,8 @@
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/editlock.h"
+#include "store/settingsentry.h"
 
 #include <QAction>
 #include <QDir>
@@ -83,6 +85,7 @@ private slots:
     void cancelInTheProgressDialogStops();
     void givenFileIsRestoredOrImported_data();
     void givenFileIsRestoredOrImported();
+    void serverRepositoryFromTheCatalogue();
 };
 
 void TestBackupCommands::initTestCase()
@@ -535,4 +538,73 @@ void TestBackupCommands::givenFileIsRestoredOrImported()
 }
 
 QTEST_MAIN(TestBackupCommands)
+// A team's repository on a server, used as a user would: the folder's
+// counts copied there, the catalogue switched to it, a count that another
+// analyst edits opened read-only and kept from deletion, and the
+// repository backed up and restored over.
+void TestBackupCommands::serverRepositoryFromTheCatalogue()
+{
+    test::CatalogueFixture f;
+    insertFamily(f);
+    f.show();
+    const QStringList family = f.treeLines();
+    const QString server = test::FreshServerDatabase(QStringLiteral("qm_catalogue"));
+    QVERIFY(!server.isEmpty());
+
+    f.dialogs.queueText(server);
+    f.form->action("Copy Database To...")->trigger();
+    QCOMPARE(f.form->findChild<QLabel *>("ProgressPanel")->text(), "Copied 3 count(s) to " + server);
+    f.dialogs.queueText(server);
+    f.form->action("Server Repository...")->trigger();
+    QVERIFY2(f.dialogs.unexpected().isEmpty(), qPrintable(f.dialogs.unexpected() + f.dialogs.texts().join('|')));
+    QVERIFY(f.db().isServer());
+    QCOMPARE(f.treeLines(), family);
+    QCOMPARE(f.form->findChild<QLabel *>("DatabasePanel")->text(), "Database: " + server);
+    QCOMPARE(f.settings.readDirectory(), server);
+
+    // Another analyst has count 3 open.
+    Database other(QStringLiteral("other analyst"));
+    other.openServer(server);
+    CountEditLock theirs(other);
+    QCOMPARE(theirs.take(3), QString());
+    QString seen;
+    f.editor = [&] { seen = f.data->state().editedElsewhere; };
+    const int before = int(f.dialogs.prompts().size());
+    f.select(3);
+    f.form->action("&Open...")->trigger();
+    QVERIFY2(seen.startsWith(CountEditLock::ThisHolder() + " since "), qPrintable(seen));
+    QCOMPARE(f.dialogs.texts().mid(before),
+             QStringList{"information: C00000003 is being edited by " + seen
+                         + ".\nIt opens read-only; open it again once it has been closed there to change it."});
+    f.form->action("Delete Count")->trigger();
+    QCOMPARE(f.dialogs.texts().constLast(), "error: The count is being edited by " + seen + " - Delete not allowed");
+    QCOMPARE(f.treeLines(), family);
+    // Closed there, it opens for editing here.
+    theirs.release();
+    f.form->action("&Open...")->trigger();
+    QCOMPARE(seen, QString());
+    QCOMPARE(f.data->state().editedElsewhere, QString());
+
+    QTemporaryDir elsewhere;
+    const QString archive = elsewhere.filePath("team.bck");
+    backUp(f, archive);
+    QVERIFY(QFileInfo(archive).size() > 0);
+    f.dialogs.queueAnswer(MessageAnswer::Ok);
+    f.form->action("Delete Count")->trigger();
+    QCOMPARE(f.treeLines().size(), 2);
+    f.dialogs.queueFile(archive);
+    f.dialogs.queueAnswer(MessageAnswer::Yes);
+    f.dialogs.queueAnswer(MessageAnswer::Ok);
+    f.form->action("Restore Database...")->trigger();
+    QCOMPARE(f.dialogs.texts().constLast(), QString("information: Restore Successful"));
+    QVERIFY(f.dialogs.allAnswersUsed());
+    QCOMPARE(f.treeLines(), family);
+    QVERIFY(f.db().isServer());
+    QCOMPARE(other.scalar("SELECT COUNT(*) FROM CCounts").toInt(), 3);
+    other.close();
+    f.form.reset();
+    f.data.reset();
+    test::DropServerDatabase(QStringLiteral("qm_catalogue"));
+}
+
 #include "test_backupcommands.moc"

@@ -948,23 +948,6 @@ void TestCli::everyExportDelimiterImportsBack()
     QCOMPARE(detected, reference);
 }
 
-// A fresh database on the test server, made through the server's own
-// maintenance database; its location, or empty (after a failure).
-QString FreshServerDatabase(const QString &name)
-{
-    const QString server = qEnvironmentVariable("QM_TEST_PG");
-    if (server.isEmpty()) {
-        qWarning("QM_TEST_PG is not set: run this test through ctest, which starts the private server");
-        return {};
-    }
-    Database admin(QStringLiteral("pg_admin"));
-    admin.openServer(QString(server).replace(QStringLiteral(":///quillmark_test?"), QStringLiteral(":///postgres?")));
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-    admin.close();
-    return QString(server).replace(QStringLiteral(":///quillmark_test?"), QStringLiteral(":///%1?").arg(name));
-}
-
 // A server location is prepared once, refused a second time and when it
 // holds another program's tables, and then lists its counts; connection
 // failures say what failed and never show a password.

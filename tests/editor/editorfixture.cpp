@@ -3,7 +3,9 @@
 #include "modalwatch.h"
 
 #include "editor/mainform.h"
+#include "store/database.h"
 #include "store/datamodule.h"
+#include "store/schema.h"
 #include "store/settingsentry.h"
 #include "store/workingcopy.h"
 
@@ -16,7 +18,18 @@ EditorFixture::EditorFixture()
 {
     m_settings = std::make_unique<SettingsEntry>(m_dir.filePath(QStringLiteral("quillmark.ini")));
     m_dm = std::make_unique<DataModule>(dialogs, *m_settings, DataModule::Options{});
-    m_dm->ConnectDatabase(m_dir.path());
+    // The same tests run again on a server repository when ctest asks.
+    if (qEnvironmentVariableIsSet("QM_TEST_EDITOR_ON_SERVER")) {
+        m_serverDatabase = QStringLiteral("qm_editor_%1").arg(QCoreApplication::applicationPid());
+        const QString server = FreshServerDatabase(m_serverDatabase);
+        Database made(QStringLiteral("editor_fixture_schema"));
+        made.openServer(server);
+        CreateServerSchema(made);
+        made.close();
+        m_dm->ConnectDatabase(server);
+    } else {
+        m_dm->ConnectDatabase(m_dir.path());
+    }
     m_dm->openCatalogueCursor();
     m_editor = std::make_unique<TMainForm>(*m_dm);
     // Short enough for many tests, long enough to close into.
@@ -27,6 +40,8 @@ EditorFixture::~EditorFixture()
 {
     m_editor.reset();
     m_dm.reset();
+    if (!m_serverDatabase.isEmpty())
+        DropServerDatabase(m_serverDatabase);
 }
 
 Database &EditorFixture::db()

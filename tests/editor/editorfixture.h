@@ -49,6 +49,7 @@ public:
 
 private:
     TestDatabaseDir m_dir;
+    QString m_serverDatabase; // when the tests run on a server
     std::unique_ptr<SettingsEntry> m_settings;
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<TMainForm> m_editor;

@@ -231,11 +231,13 @@ void TestClipboard::copyGroupOntoGroup()
         QCOMPARE(Stored(reg, "Owner_Tag").toInt(), group);
         QCOMPARE(Stored(slip, "Owner_Tag").toInt(), group);
         QCOMPARE(Stored(reg, "Memo").toString(), QString("Monthly"));
-        QCOMPARE(m_fx->Scalar("SELECT GROUP_CONCAT(File_Tag || Input_Output_Flag || COALESCE(Update_Flag, '-'), ',') FROM "
-                              "(SELECT * FROM FilesLink WHERE Trans_Tag = ? ORDER BY File_Tag)",
-                              {reg})
-                     .toString(),
-                 QString("20O-,21OU"));
+        QStringList links;
+        QSqlQuery q = m_fx->db().exec("SELECT File_Tag, Input_Output_Flag, COALESCE(Update_Flag, '-') FROM FilesLink "
+                                      "WHERE Trans_Tag = ? ORDER BY File_Tag",
+                                      {reg});
+        while (q.next())
+            links << q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
+        QCOMPARE(links.join(','), QString("20O-,21OU"));
         QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM FilesLink WHERE Trans_Tag = ?", {slip}).toInt(), 0);
 
         // In the tree: the copy inside the target, its children inside it,
@@ -470,11 +472,29 @@ void TestClipboard::failedWriteLeavesNothing()
     QFETCH(QString, trigger);
     QFETCH(QString, message);
     InPayroll([&](EditingDriver &d) {
-        m_fx->db().exec(trigger);
+        // A server's trigger is a function; its refusal is worded by it.
+        const bool server = m_fx->db().isServer();
+        if (server) {
+            m_fx->db().exec("CREATE FUNCTION pg_temp.refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN RAISE EXCEPTION 'disk I/O error'; END $$");
+            m_fx->db().exec(QString("CREATE TRIGGER refuse BEFORE %1 ON pg_temp.trans FOR EACH ROW %2 "
+                                    "EXECUTE FUNCTION pg_temp.refuse()")
+                                .arg(copy ? "INSERT" : "UPDATE",
+                                     copy ? "WHEN (NEW.description = 'Slip - Copy')" : ""));
+        } else {
+            m_fx->db().exec(trigger);
+        }
         Mark(d, "Reports", copy);
         PasteOnto(d, "Setup");
-        m_fx->db().exec("DROP TRIGGER refuse");
-        QCOMPARE(m_fx->dialogs.texts(), QStringList{"error: " + message});
+        m_fx->db().exec(server ? "DROP FUNCTION pg_temp.refuse() CASCADE" : "DROP TRIGGER refuse");
+        const QStringList texts = m_fx->dialogs.texts();
+        if (server) {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith("error: " + message.section('\n', 0, 0)), qPrintable(texts[0]));
+            QVERIFY2(!copy || texts[0].contains("disk I/O error"), qPrintable(texts[0]));
+        } else {
+            QCOMPARE(texts, QStringList{"error: " + message});
+        }
         QCOMPARE(Rows("Trans"), 8);
         QCOMPARE(Rows("FilesLink"), 3);
         QCOMPARE(Stored(14, "Owner_Tag").toInt(), 10);

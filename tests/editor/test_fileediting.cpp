@@ -274,7 +274,15 @@ void TestFileEditing::failedUnlinkLeavesScreen()
         EditingDriver d(*m_fx);
         d.SelectFile("Employees");
         const QString reader = QStringLiteral("reader");
-        {
+        if (m_fx->db().isServer()) {
+            // On a server readers hold up nobody: another writer does.
+            Database other(reader);
+            other.openServer(m_fx->db().serverLocation());
+            other.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Transaction::kServerWriteLock));
+            m_fx->db().exec(QStringLiteral("SET lock_timeout = 1"));
+            QVERIFY_THROWS_EXCEPTION(StoreError, d.editing.transactions().UnlinkFile(20));
+            m_fx->db().exec(QStringLiteral("RESET lock_timeout"));
+        } else {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
             other.setDatabaseName(m_fx->db().filePath());
             QVERIFY(other.open());
@@ -286,7 +294,8 @@ void TestFileEditing::failedUnlinkLeavesScreen()
             QVERIFY_THROWS_EXCEPTION(StoreError, d.editing.transactions().UnlinkFile(20));
             QVERIFY(read.exec(QStringLiteral("ROLLBACK")));
         }
-        QSqlDatabase::removeDatabase(reader);
+        if (QSqlDatabase::contains(reader))
+            QSqlDatabase::removeDatabase(reader);
         QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM FilesLink WHERE File_Tag = 20").toInt(), 2);
         QCOMPARE(stored("Trans", 13, "FP_Val").toInt(), 6);
         QCOMPARE(d.Trans("Payment enquiry")->info.value, qint64(6));

@@ -431,16 +431,17 @@ void TestMainForm::countThatCannotBeCopiedInLeavesTheEditor()
     addPayroll();
     m_fx->OpenSaved(3);
     const QVariant totalBefore = m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 3");
-    m_fx->db().exec("PRAGMA query_only = ON");
+    const bool server = m_fx->db().isServer();
+    m_fx->db().exec(server ? "SET default_transaction_read_only = on" : "PRAGMA query_only = ON");
     const int result = m_fx->Run([] {});
-    m_fx->db().exec("PRAGMA query_only = OFF");
+    m_fx->db().exec(server ? "SET default_transaction_read_only = off" : "PRAGMA query_only = OFF");
     QCOMPARE(result, 1);
     QVERIFY(!m_fx->editor().isVisible());
     const QStringList texts = m_fx->dialogs.texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts[0].startsWith("error: The count could not be opened.\nThe database file "
-                                 + QDir::toNativeSeparators(m_fx->db().filePath()) + " cannot be written to"),
-             qPrintable(texts[0]));
+    const QString why = server ? "The server " + m_fx->db().serverLocation() + " takes no changes at present" :
+                                 "The database file " + QDir::toNativeSeparators(m_fx->db().filePath()) + " cannot be written to";
+    QVERIFY2(texts[0].startsWith("error: The count could not be opened.\n" + why), qPrintable(texts[0]));
     QCOMPARE(m_fx->Scalar("SELECT FP_Val FROM CCounts WHERE Id = 3"), totalBefore);
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Counts").toInt(), 0);
 }
@@ -469,17 +470,29 @@ void TestMainForm::ctrlWClosesTheCount()
 void TestMainForm::privateWorkingCopySaves()
 {
     addPayroll();
-    m_fx->db().exec("INSERT INTO main.Counts SELECT * FROM CCounts WHERE Id = 3");
-    MakeWorkingTablesPrivate(m_fx->db());
+    // On a server every session's working copy is private already.
+    const bool server = m_fx->db().isServer();
+    if (!server) {
+        m_fx->db().exec("INSERT INTO main.Counts SELECT * FROM CCounts WHERE Id = 3");
+        MakeWorkingTablesPrivate(m_fx->db());
+    }
     m_fx->OpenSaved(3);
     m_fx->Run([&] {
         auto *name = m_fx->editor().countPage()->findChild<QLineEdit *>("DescriptionEdit");
         name->selectAll();
         QTest::keyClicks(name, "Payroll 2026");
         m_fx->editor().countPage()->okButton()->click();
+        // The edit history watches the tables this program edits in.
+        QVERIFY(m_fx->editor().commands().action(C::Undo)->isEnabled());
         m_fx->editor().commands().action(C::Save)->trigger();
     });
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Description = 'Payroll 2026'").toInt(), 1);
+    if (server) {
+        Database other("other session");
+        other.openServer(m_fx->db().serverLocation());
+        QVERIFY(other.scalar("SELECT to_regclass('trans') IS NULL").toBool());
+        return;
+    }
     QCOMPARE(m_fx->Scalar("SELECT Description FROM main.Counts").toString(), QString("Payroll"));
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM main.Trans").toInt(), 0);
 }

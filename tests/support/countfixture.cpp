@@ -91,15 +91,15 @@ QStringList WorkingRows(Database &db, WorkingColumns columns)
     for (int i = 1; i <= 14 && !every; ++i)
         countColumns += QStringLiteral(", VAF_%1").arg(i);
     QStringList rows;
-    for (const QString &sql : {QStringLiteral("SELECT rowid, * FROM main.Trans ORDER BY rowid"),
-                               QStringLiteral("SELECT rowid, * FROM main.Files ORDER BY rowid"),
-                               QStringLiteral("SELECT rowid, * FROM main.FilesLink ORDER BY rowid"),
-                               QStringLiteral("SELECT ") + countColumns + QStringLiteral(" FROM main.Counts ORDER BY rowid")}) {
+    for (const QString &sql : {QStringLiteral("SELECT rowid, * FROM Trans ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM Files ORDER BY rowid"),
+                               QStringLiteral("SELECT rowid, * FROM FilesLink ORDER BY rowid"),
+                               QStringLiteral("SELECT ") + countColumns + QStringLiteral(" FROM Counts ORDER BY rowid")}) {
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i)
-                if (every || q.record().fieldName(i) != QLatin1String("Count_Id"))
+                if (every || q.record().fieldName(i).compare(QLatin1String("Count_Id"), Qt::CaseInsensitive) != 0)
                     values << q.value(i).toString();
             rows << values.join(QLatin1Char('|'));
         }

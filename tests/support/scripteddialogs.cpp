@@ -89,6 +89,21 @@ bool ScriptedDialogs::pageSetupDialog(QPrinter &printer)
     return nextPrintAnswer("pagesetup", printer);
 }
 
+QString ScriptedDialogs::askText(const QString &caption, const QString &label, const QString &initial, bool secret)
+{
+    Q_UNUSED(initial);
+    FileDialogRequest titled;
+    titled.title = caption;
+    m_prompts.append({QStringLiteral("text"), caption + QStringLiteral(" / ") + label
+                                                  + (secret ? QStringLiteral(" (hidden)") : QString()),
+                      MessageButtons::OkCancel, DirectoryMode::ExistingOnly, titled});
+    if (m_texts.isEmpty()) {
+        m_unexpected = QStringLiteral("no text queued for: ") + label;
+        return {};
+    }
+    return m_texts.dequeue();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

@@ -19,8 +19,8 @@ public:
     struct Prompt
     {
         QString kind; // "warning", "error", "information", "confirmation", "directory",
-                      // "open", "save", "print", "pagesetup"
-        QString text; // message text, the chooser's start folder, or a file dialog's title
+                      // "open", "save", "print", "pagesetup", "text"
+        QString text; // message text, the chooser's start folder, a file dialog's or text box's title
         MessageButtons buttons = MessageButtons::Ok;
         DirectoryMode mode = DirectoryMode::ExistingOnly;
         FileDialogRequest file; // open and save dialogs; the chooser's caption as its title
@@ -32,6 +32,7 @@ public:
     QString saveFile(const FileDialogRequest &request) override;
     bool printDialog(QPrinter &printer) override;
     bool pageSetupDialog(QPrinter &printer) override;
+    QString askText(const QString &caption, const QString &label, const QString &initial, bool secret) override;
 
     // Answers for boxes with a choice; "OK"-only boxes answer themselves.
     void queueAnswer(MessageAnswer answer) { m_answers.enqueue(answer); }
@@ -39,6 +40,8 @@ public:
     void queueDirectory(const QString &dir) { m_directories.enqueue(dir); }
     // An empty path means the user cancelled the file dialog.
     void queueFile(const QString &path) { m_files.enqueue(path); }
+    // What the user types into the next text box; empty means Cancel.
+    void queueText(const QString &text) { m_texts.enqueue(text); }
     // Whether the next print or page set-up dialog is accepted; choose, when
     // given, makes the user's choices on the printer first.
     void queuePrintAnswer(bool accepted, std::function<void(QPrinter &)> choose = {})
@@ -50,7 +53,8 @@ public:
     QStringList texts() const;
     bool allAnswersUsed() const
     {
-        return m_answers.isEmpty() && m_directories.isEmpty() && m_files.isEmpty() && m_printAnswers.isEmpty();
+        return m_answers.isEmpty() && m_directories.isEmpty() && m_files.isEmpty() && m_printAnswers.isEmpty()
+               && m_texts.isEmpty();
     }
     QString unexpected() const { return m_unexpected; }
 
@@ -59,6 +63,7 @@ private:
     QQueue<MessageAnswer> m_answers;
     QQueue<QString> m_directories;
     QQueue<QString> m_files;
+    QQueue<QString> m_texts;
     struct PrintAnswer
     {
         bool accepted;

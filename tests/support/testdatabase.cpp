@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "store/database.h"
 #include "store/schema.h"
 
 #include <QFile>
@@ -14,6 +15,39 @@ TestDatabaseDir::TestDatabaseDir()
 {
     if (m_dir.isValid())
         CreateEmptyDatabaseFile(m_dir.filePath(kDatabaseFileName));
+}
+
+namespace {
+
+QString ServerDatabase(const QString &name)
+{
+    return qEnvironmentVariable("QM_TEST_PG").replace(QStringLiteral(":///quillmark_test?"),
+                                                       QStringLiteral(":///%1?").arg(name));
+}
+
+} // namespace
+
+QString FreshServerDatabase(const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("QM_TEST_PG")) {
+        qWarning("QM_TEST_PG is not set: run this test through ctest, which starts the private server");
+        return {};
+    }
+    Database admin(QStringLiteral("pg_admin"));
+    admin.openServer(ServerDatabase(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    admin.close();
+    return ServerDatabase(name);
+}
+
+void DropServerDatabase(const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("QM_TEST_PG"))
+        return;
+    Database admin(QStringLiteral("pg_admin"));
+    admin.openServer(ServerDatabase(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
 }
 
 bool DamageTablePage(const QString &databaseFile, const QString &table)

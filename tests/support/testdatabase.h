@@ -18,6 +18,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A fresh, empty database on the test server (QM_TEST_PG, set by ctest,
+// which starts a private server), made through the server's maintenance
+// database; its location, or empty when there is no server to use.
+QString FreshServerDatabase(const QString &name);
+// Drops it again; nothing may be connected to it.
+void DropServerDatabase(const QString &name);
+
 // Spoils the first page of a table in a database file and leaves its
 // schema alone: the file still opens with every table, but SQLite's
 // integrity check fails. False when the file or table is not there.
