@@ -24,7 +24,9 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace qm {
@@ -49,9 +51,38 @@ TFirstForm::TFirstForm(DataModule &data, SettingsEntry &settings, QWidget *paren
     ConfigureDatabaseBackup(*m_backupFile, IsQuillmarkDatabaseFile);
     installArchiveHandlers();
     ResizeWithinScreen(*this, {900, 640});
+    m_liveRefresh = new QTimer(this);
+    m_liveRefresh->setSingleShot(true);
+    m_liveRefresh->setInterval(300);
+    connect(m_liveRefresh, &QTimer::timeout, this, &TFirstForm::RefreshFromServer);
+    m_data.setCountsChangedHook([this] { m_liveRefresh->start(); });
 }
 
-TFirstForm::~TFirstForm() = default;
+TFirstForm::~TFirstForm()
+{
+    m_data.setCountsChangedHook({});
+}
+
+void TFirstForm::RefreshFromServer()
+{
+    // Not under an open editor, box or menu: the cursor may be on the row
+    // a command is about to act on.
+    if (m_editorRunning || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        m_liveRefresh->start();
+        return;
+    }
+    const QString selected = m_tree->ActiveId();
+    const QString system = m_systemFilter->currentData().toString();
+    LoadCountTree();
+    if (QTreeWidgetItem *node = selected.isEmpty() ? nullptr : m_tree->FindNodeById(selected))
+        selectAndScroll(node);
+    LoadSystemList();
+    const int at = m_systemFilter->findData(system);
+    if (at > 0) {
+        const QSignalBlocker quiet(m_systemFilter);
+        m_systemFilter->setCurrentIndex(at);
+    }
+}
 
 void TFirstForm::setEditorRunner(EditorRunner runner)
 {

@@ -12,6 +12,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 
@@ -175,6 +176,11 @@ private:
     QString m_filterSystem;
 
     EditorRunner m_editorRunner;
+    bool m_editorRunning = false;
+    // Shows what other analysts committed, once the user is not in the
+    // middle of anything.
+    QTimer *m_liveRefresh = nullptr;
+    void RefreshFromServer();
     std::function<void()> m_editorReset;
     ImportWizard m_importWizard;
     QMenu *m_recentMenu = nullptr;

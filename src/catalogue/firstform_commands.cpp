@@ -17,6 +17,7 @@
 #include "views/dockpanel.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace qm {
 
@@ -46,6 +47,8 @@ bool TFirstForm::RunEditor()
 {
     {
         DockingRefused refused(*m_site);
+        m_editorRunning = true;
+        const auto done = qScopeGuard([this] { m_editorRunning = false; });
         m_editorRunner();
     }
     redockPanel();

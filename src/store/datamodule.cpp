@@ -11,6 +11,7 @@
 #include "store/tablecopy.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -20,6 +21,7 @@ DataModule::DataModule(DialogService &dialogs, SettingsEntry &settings, Options 
     : m_dialogs(dialogs),
       m_settings(settings),
       m_options(std::move(options)),
+      m_db(m_options.connectionName),
       m_workingCopy(m_db, m_state),
       m_catalogueCursor(std::make_unique<TableCursor>(m_db)),
       m_reporter(dialogs, FatalErrorReporter::Hooks{[this] { return logDirectory(); },
@@ -138,6 +140,16 @@ void DataModule::ConnectServer(const QString &location)
     // Every session edits in tables of its own: analysts never see each
     // other's unsaved work, and no earlier run left any to offer back.
     MakeWorkingTablesPrivate(m_db);
+    // The server tells every listener when a commit changed the counts; this
+    // program's own changes it already shows.
+    if (QSqlDriver *driver = m_db.handle().driver()) {
+        driver->subscribeToNotification(kCountsChangedChannel);
+        QObject::connect(driver, &QSqlDriver::notification, driver,
+                         [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+                             if (name == kCountsChangedChannel && source == QSqlDriver::OtherSource && m_countsChanged)
+                                 m_countsChanged();
+                         });
+    }
     m_folderLock = DatabaseFolderLock();
     m_aloneAtConnect = false;
     m_state.databaseDir = shown;

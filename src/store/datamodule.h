@@ -30,6 +30,8 @@ public:
         std::function<void(int)> terminate;
         // The delivered folder belongs to an installation: copy from it.
         bool copyDelivered = false;
+        // One per data module in a process (a test's second program).
+        QString connectionName = Database::kConnectionName;
     };
 
     DataModule(DialogService &dialogs, SettingsEntry &settings, Options options);
@@ -66,6 +68,10 @@ public:
     FatalErrorReporter &errors() { return m_reporter; }
     DialogService &dialogs() { return m_dialogs; }
 
+    // Run when another program changes the saved counts of a server
+    // repository (the server's notification, after its commit).
+    void setCountsChangedHook(std::function<void()> hook) { m_countsChanged = std::move(hook); }
+
     // Run at shutdown before the setting is written (closes help windows).
     void setShutdownHook(std::function<void()> hook) { m_shutdownHook = std::move(hook); }
 
@@ -84,6 +90,7 @@ private:
     std::unique_ptr<TableCursor> m_catalogueCursor;
     FatalErrorReporter m_reporter;
     std::function<void()> m_shutdownHook;
+    std::function<void()> m_countsChanged;
     // Passwords typed for server locations, by location; never written.
     QHash<QString, QString> m_passwords;
 };

@@ -308,6 +308,13 @@ void CreateServerSchema(Database &db)
     // deletes the old one of the same name.
     db.exec(QStringLiteral("ALTER TABLE CCounts ADD CONSTRAINT CCounts_Name UNIQUE (Description) "
                            "DEFERRABLE INITIALLY DEFERRED"));
+    // Every open catalogue learns of a commit that changed the counts: a
+    // save, derive, import, delete or restore, from any program.
+    db.exec(QStringLiteral("CREATE FUNCTION qm_counts_changed() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$body$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; END $body$")
+                .arg(kCountsChangedChannel));
+    db.exec(QStringLiteral("CREATE TRIGGER qm_counts_changed AFTER INSERT OR UPDATE OR DELETE ON CCounts "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION qm_counts_changed()"));
     // Who has which count open for editing (see CountEditLock).
     db.exec(QStringLiteral("CREATE TABLE qm_editing (ext_id integer PRIMARY KEY, holder varchar(200) NOT NULL, "
                            "since timestamptz NOT NULL)"));

@@ -51,6 +51,9 @@ inline const QString kServerRowNumber = QStringLiteral("rowid");
 // indexes, one count per name, and the schema version. Refuses, changing
 // nothing, a database that already holds tables of any kind.
 void CreateServerSchema(Database &db);
+// What a server repository's listeners hear when a commit changed the
+// saved counts.
+inline const QString kCountsChangedChannel = QStringLiteral("quillmark_counts");
 // The server database holds no tables at all (one to prepare).
 bool IsEmptyServerDatabase(Database &db);
 // Throws StoreError, saying what to do, unless the server database is a

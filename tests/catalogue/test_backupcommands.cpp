@@ -562,9 +562,17 @@ void TestBackupCommands::serverRepositoryFromTheCatalogue()
     QCOMPARE(f.form->findChild<QLabel *>("DatabasePanel")->text(), "Database: " + server);
     QCOMPARE(f.settings.readDirectory(), server);
 
-    // Another analyst has count 3 open.
+    // What another analyst commits shows at once, the selection kept.
     Database other(QStringLiteral("other analyst"));
     other.openServer(server);
+    f.select(2);
+    test::InsertCount(other, {4, "OPS", "Operations", "B", 0, 10});
+    QTRY_COMPARE(f.treeLines().size(), 4);
+    QCOMPARE(f.selectedKey(), QString("2"));
+    other.exec("DELETE FROM CCounts WHERE Id = 4");
+    QTRY_COMPARE(f.treeLines(), family);
+
+    // Another analyst has count 3 open.
     CountEditLock theirs(other);
     QCOMPARE(theirs.take(3), QString());
     QString seen;

@@ -13,6 +13,7 @@
 #include "analysis/summarylistview.h"
 #include "counting/codes.h"
 #include "editor/countpage.h"
+#include "editor/editorcommands.h"
 #include "editor/filespage.h"
 #include "editor/mainform.h"
 #include "editor/transpage.h"
@@ -22,6 +23,7 @@
 #include "model/counttree.h"
 #include "store/appstate.h"
 #include "store/database.h"
+#include "store/editlock.h"
 #include "store/folderlock.h"
 #include "store/programlock.h"
 #include "store/schema.h"
@@ -35,6 +37,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -1126,9 +1129,38 @@ void TestCli::concurrentImportsOnTheServerNeverClash()
         p->closeWriteChannel();
         writers.push_back(std::move(p));
     }
+    // Meanwhile two programs' editors work on the server: one records a
+    // count by hand, the other, once it is saved, renames it; while the
+    // first has it open the second may only read it.
+    EditorFixture first(server), second(server);
+    first.CreateNew("B");
+    first.Run([&] {
+        EditingDriver d(first);
+        payroll::Record(d);
+        d.editor.close();
+    });
+    const int recorded = first.state().currentCountId;
+    const int recordedExt = first.Scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {recorded}).toInt();
+    {
+        CountEditLock held(first.db());
+        QCOMPARE(held.take(recordedExt), QString());
+        const QString holder = CountEditLock(second.db()).take(recordedExt);
+        QVERIFY2(holder.startsWith(CountEditLock::ThisHolder() + " since "), qPrintable(holder + QString(" ext %1 id %2").arg(recordedExt).arg(recorded)));
+    }
+    QCOMPARE(CountEditLock(second.db()).take(recordedExt), QString());
+    second.OpenSaved(recorded);
+    second.Run([&] {
+        auto *name = second.editor().countPage()->findChild<QLineEdit *>("DescriptionEdit");
+        name->selectAll();
+        QTest::keyClicks(name, "Recorded by hand");
+        second.editor().countPage()->okButton()->click();
+        second.editor().commands().action(TEditorCommands::Save)->trigger();
+        second.editor().close();
+    });
     int sharedSaved = 0;
     for (size_t i = 0; i < writers.size(); ++i) {
-        QVERIFY(writers[i]->waitForFinished(120000));
+        // One may have ended while the editors ran.
+        QVERIFY(writers[i]->state() == QProcess::NotRunning || writers[i]->waitForFinished(120000));
         const int code = writers[i]->exitCode();
         const QString err = QString::fromUtf8(writers[i]->readAllStandardError());
         if (names[int(i)] == QLatin1String("Shared")) {
@@ -1140,11 +1172,17 @@ void TestCli::concurrentImportsOnTheServerNeverClash()
     }
     QCOMPARE(sharedSaved, 1);
     const QJsonArray counts = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
-    QCOMPARE(counts.size(), 6);
+    QCOMPARE(counts.size(), 7);
     QSet<QString> numbers;
-    for (const QJsonValue &count : counts)
+    QSet<QString> descriptions;
+    for (const QJsonValue &count : counts) {
         numbers.insert(count.toObject().value("number").toString());
-    QCOMPARE(numbers.size(), 6);
+        descriptions.insert(count.toObject().value("description").toString());
+    }
+    QCOMPARE(numbers.size(), 7);
+    QVERIFY(descriptions.contains("Recorded by hand"));
+    const Result checked = Cli({"check", "--db", server});
+    QVERIFY2(checked.code == 0, checked.out.constData());
     for (const QString &number : numbers) {
         const QByteArray exported = Cli({"export", number, "-o", "-", "--db", server}).out;
         QCOMPARE(exported.count("\"LINKS\""), original.count("\"LINKS\""));

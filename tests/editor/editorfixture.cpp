@@ -14,12 +14,19 @@
 
 namespace qm::test {
 
-EditorFixture::EditorFixture()
+EditorFixture::EditorFixture(const QString &location)
 {
     m_settings = std::make_unique<SettingsEntry>(m_dir.filePath(QStringLiteral("quillmark.ini")));
-    m_dm = std::make_unique<DataModule>(dialogs, *m_settings, DataModule::Options{});
+    DataModule::Options options;
+    // Two fixtures on one server are two programs: one connection each.
+    static int made = 0;
+    if (!location.isEmpty())
+        options.connectionName = QStringLiteral("editor_fixture_%1").arg(++made);
+    m_dm = std::make_unique<DataModule>(dialogs, *m_settings, options);
     // The same tests run again on a server repository when ctest asks.
-    if (qEnvironmentVariableIsSet("QM_TEST_EDITOR_ON_SERVER")) {
+    if (!location.isEmpty()) {
+        m_dm->ConnectDatabase(location);
+    } else if (qEnvironmentVariableIsSet("QM_TEST_EDITOR_ON_SERVER")) {
         m_serverDatabase = QStringLiteral("qm_editor_%1").arg(QCoreApplication::applicationPid());
         const QString server = FreshServerDatabase(m_serverDatabase);
         Database made(QStringLiteral("editor_fixture_schema"));

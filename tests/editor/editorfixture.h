@@ -24,7 +24,9 @@ namespace qm::test {
 class EditorFixture
 {
 public:
-    EditorFixture();
+    // location, when given, is a server repository to connect to instead
+    // of a fresh folder (another program's session on it).
+    explicit EditorFixture(const QString &location = {});
     ~EditorFixture();
 
     ScriptedDialogs dialogs;
