@@ -3,14 +3,16 @@
 // window's activation, a full reload, and switching the system filter.
 // Run by hand; prints its figures.
 //
-//   bench_catalogue [--rounds N] [--counts N] [--systems N] [--scale N]
+//   bench_catalogue [--rounds N] [--counts N] [--systems N] [--scale N] [--server URI]
 //
-// --scale multiplies the number of counts.
+// --scale multiplies the number of counts. --server copies the counts into
+// the given empty server database and times the catalogue on it.
 
 #include "catalogue/firstform.h"
 #include "store/appstate.h"
 #include "store/database.h"
 #include "store/datamodule.h"
+#include "store/repositorycopy.h"
 #include "store/schema.h"
 #include "store/settingsentry.h"
 #include "views/dbtreeview.h"
@@ -90,6 +92,7 @@ int main(int argc, char **argv)
     parser.addOption({"counts", "Counts in the database.", "N", "5000"});
     parser.addOption({"systems", "Systems the counts belong to.", "N", "50"});
     bench::AddScaleOption(parser);
+    parser.addOption({"server", "An empty PostgreSQL database (postgresql://...) to time instead.", "URI"});
     parser.process(app);
     const int rounds = std::max(1, parser.value("rounds").toInt());
     const int counts = std::max(1, parser.value("counts").toInt()) * bench::Scale(parser);
@@ -104,9 +107,19 @@ int main(int argc, char **argv)
         fillCatalogue(db, counts, systems);
     }
 
+    const QString server = parser.value("server");
+    if (!server.isEmpty()) {
+        Database folder(QStringLiteral("bench_folder"));
+        folder.open(dir.path());
+        Database target(QStringLiteral("bench_server"));
+        target.openServer(server);
+        if (IsEmptyServerDatabase(target))
+            CreateServerSchema(target);
+        CopyRepository(folder, target, CopyMode::IntoEmpty);
+    }
     WidgetDialogService dialogs;
     SettingsEntry settings(dir.filePath(QStringLiteral("quillmark.ini")));
-    settings.writeDirectory(dir.path());
+    settings.writeDirectory(server.isEmpty() ? dir.path() : server);
     DataModule data(dialogs, settings, DataModule::Options{{}, {}, [] {}, [](int code) { std::exit(code); }});
     Expect(data.start(), "the database connects");
 
@@ -121,7 +134,7 @@ int main(int argc, char **argv)
         shown.push_back(double(timer.nsecsElapsed()) / 1e9);
         Expect(form.countTree()->IndexedKeyCount() == counts, "every count has a node");
     }
-    out << QStringLiteral("%1 counts, %2 systems").arg(counts).arg(systems) << Qt::endl;
+    out << QStringLiteral("%1 counts, %2 systems, %3").arg(counts).arg(systems).arg(server.isEmpty() ? QStringLiteral("folder") : QStringLiteral("server")) << Qt::endl;
     out << "Tree shown from activation: " << summary(shown, "0.500") << Qt::endl;
 
     TFirstForm form(data, settings);
