@@ -56,8 +56,15 @@ QStringList TableColumns(Database &db, const QString &table)
                                              "AND attnum > 0 AND NOT attisdropped AND attname <> 'rowid' "
                                              "ORDER BY attnum"),
                               {QuoteName(db, table)});
-        while (q.next())
-            names << q.value(0).toString();
+        // The server folded the names; a known table's keep their own case.
+        const auto known = std::find_if(AllTables().begin(), AllTables().end(), [&table](const TableDef &t) {
+            return t.name.compare(table, Qt::CaseInsensitive) == 0;
+        });
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            const ColumnDef *column = known != AllTables().end() ? known->column(name) : nullptr;
+            names << (column ? column->name : name);
+        }
         if (names.isEmpty())
             throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
         return names;

@@ -327,8 +327,10 @@ void BeginSave(std::optional<Transaction> &tx, Database &db, WorkingCopy &copy, 
         outcome.newId = copy.NextCountId();
     } catch (const StoreError &e) {
         tx.reset();
+        // SQLite's "database is locked", or a server's lock timeout.
         const bool busy = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
-                          || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
+                          || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive)
+                          || e.message().contains(QStringLiteral("lock timeout"), Qt::CaseInsensitive);
         outcome = busy ? Abandoned(Result::DatabaseBusy, text::DatabaseBusy) : Abandoned(Result::Failed, e.message());
     }
 }

@@ -155,7 +155,8 @@ QString WidgetDialogService::askText(const QString &caption, const QString &labe
     NormalCursorScope normal;
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(label);
+    // An address's "&" is text, not a mnemonic.
+    dialog.setLabelText(QString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
     dialog.setTextValue(initial);
     dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
     // Room for a whole connection address.

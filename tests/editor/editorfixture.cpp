@@ -26,7 +26,7 @@ EditorFixture::EditorFixture(const QString &location)
     // The same tests run again on a server repository when ctest asks.
     if (!location.isEmpty()) {
         m_dm->ConnectDatabase(location);
-    } else if (qEnvironmentVariableIsSet("QM_TEST_EDITOR_ON_SERVER")) {
+    } else if (qEnvironmentVariableIsSet("QM_TEST_ON_SERVER")) {
         m_serverDatabase = QStringLiteral("qm_editor_%1").arg(QCoreApplication::applicationPid());
         const QString server = FreshServerDatabase(m_serverDatabase);
         Database made(QStringLiteral("editor_fixture_schema"));

@@ -451,42 +451,26 @@ void TestClipboard::copyOfFullName()
 void TestClipboard::failedWriteLeavesNothing_data()
 {
     QTest::addColumn<bool>("copy");
-    QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("message");
     // The last row of the copy is refused, after the others and their
     // links were written.
-    QTest::newRow("copy") << true
-                          << "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Trans WHEN NEW.Description = 'Slip - Copy' "
-                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"
-                          << "The transactions could not be copied, and nothing of the copy was kept:\n"
+    QTest::newRow("copy") << true << "The transactions could not be copied, and nothing of the copy was kept:\n"
                              "Unable to fetch row: disk I/O error";
-    QTest::newRow("move") << false
-                          << "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Trans "
-                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"
-                          << text::MoveOwnerFailed;
+    QTest::newRow("move") << false << text::MoveOwnerFailed;
 }
 
 void TestClipboard::failedWriteLeavesNothing()
 {
     QFETCH(bool, copy);
-    QFETCH(QString, trigger);
     QFETCH(QString, message);
     InPayroll([&](EditingDriver &d) {
-        // A server's trigger is a function; its refusal is worded by it.
+        // A server words the refusal its own way.
         const bool server = m_fx->db().isServer();
-        if (server) {
-            m_fx->db().exec("CREATE FUNCTION pg_temp.refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$ BEGIN RAISE EXCEPTION 'disk I/O error'; END $$");
-            m_fx->db().exec(QString("CREATE TRIGGER refuse BEFORE %1 ON pg_temp.trans FOR EACH ROW %2 "
-                                    "EXECUTE FUNCTION pg_temp.refuse()")
-                                .arg(copy ? "INSERT" : "UPDATE",
-                                     copy ? "WHEN (NEW.description = 'Slip - Copy')" : ""));
-        } else {
-            m_fx->db().exec(trigger);
-        }
+        test::CreateFailingTrigger(m_fx->db(), "Trans", copy ? "INSERT" : "UPDATE",
+                                   copy ? "NEW.Description = 'Slip - Copy'" : "", "disk I/O error");
         Mark(d, "Reports", copy);
         PasteOnto(d, "Setup");
-        m_fx->db().exec(server ? "DROP FUNCTION pg_temp.refuse() CASCADE" : "DROP TRIGGER refuse");
+        test::DropFailingTrigger(m_fx->db());
         const QStringList texts = m_fx->dialogs.texts();
         if (server) {
             QCOMPARE(texts.size(), 1);

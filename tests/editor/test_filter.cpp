@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <numeric>
@@ -221,12 +222,18 @@ void TestFilter::filterNarrowsTrees()
     addPayrollEnhancement();
     m_fx->OpenSaved(5);
     TMainForm &editor = m_fx->editor();
-    const QString rows = "SELECT group_concat(Tag || Change_Type || FP_Val || Description) FROM "
-                         "(SELECT Tag, Change_Type, FP_Val, Description FROM Trans UNION ALL "
-                         "SELECT Tag, Change_Type, FP_Val, Description FROM Files ORDER BY 1)";
+    // Every stored item, to see that filtering writes nothing.
+    const auto stored = [this] {
+        QStringList items;
+        QSqlQuery q = m_fx->db().exec("SELECT Tag, Change_Type, FP_Val, Description FROM Trans UNION ALL "
+                                      "SELECT Tag, Change_Type, FP_Val, Description FROM Files ORDER BY 1");
+        while (q.next())
+            items << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
+        return items.join(',');
+    };
     QString storedBefore;
     m_fx->Run([&] {
-        storedBefore = m_fx->Scalar(rows).toString();
+        storedBefore = stored();
         QVERIFY(!storedBefore.isEmpty());
         Filter({clicks, file, true});
         const FilterState &state = form()->filter();
@@ -250,7 +257,7 @@ void TestFilter::filterNarrowsTrees()
         }
     });
     // The stored rows are never touched by a filter.
-    QCOMPARE(m_fx->Scalar(rows).toString(), storedBefore);
+    QCOMPARE(stored(), storedBefore);
 }
 
 void TestFilter::summaryAndTotalsFollowFilter()

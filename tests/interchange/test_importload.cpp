@@ -195,8 +195,7 @@ void TestImportLoad::failedLoadLeavesTables_data()
 {
     QTest::addColumn<QString>("cause"); // run before the second load
     QTest::addColumn<QString>("message");
-    QTest::newRow("file rows cannot be written")
-        << "CREATE TRIGGER refuse BEFORE INSERT ON Files BEGIN SELECT RAISE(ABORT, 'disk full'); END" << "";
+    QTest::newRow("file rows cannot be written") << "refuse file rows" << "";
     // Five transactions from 2147483646 would run past the largest number.
     QTest::newRow("transaction numbers run out")
         << "INSERT INTO CTrans (Count_Id, Tag) VALUES (1, 2147483645)" << text::TagsExhausted;
@@ -213,7 +212,10 @@ void TestImportLoad::failedLoadLeavesTables()
     const auto before = Rows(m_fx->db(), "SELECT * FROM Trans ORDER BY rowid");
     const auto countBefore = Rows(m_fx->db(), "SELECT * FROM Counts");
     // Nothing of the second load stays, and no number wraps.
-    m_fx->db().exec(cause);
+    if (cause == "refuse file rows")
+        test::CreateFailingTrigger(m_fx->db(), "Files", "INSERT", {}, "disk full");
+    else
+        m_fx->db().exec(cause);
     auto second = Checked(QStringList(kHandWorked).replaceInStrings("Imported payroll", "Second"));
     try {
         LoadImport(m_fx->db(), *second);

@@ -6,12 +6,14 @@
 #include "store/editlog.h"
 #include "store/tablecopy.h"
 #include "store/recovery.h"
+#include "store/schema.h"
 #include "store/workingcopy.h"
 #include "store/workingcopyui.h"
 #include "countfixture.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 #include <memory>
@@ -97,6 +99,11 @@ private:
     std::optional<SaveOutcome> save(const QString &operation);
     bool saves(const QString &operation);
     QStringList rows(const QString &table, const QString &where = {});
+    // The first column of every row, joined by commas.
+    QString joined(const QString &sql);
+    // Another connection takes the write lock, and this one waits for it
+    // only a moment.
+    void holdWriteLock(Database &other, std::optional<Transaction> &held);
     QMap<QString, QStringList> dump();
     int rowsOf(int count);
 
@@ -111,7 +118,14 @@ void TestWorkingCopy::init()
 {
     m_dir = std::make_unique<test::TestDatabaseDir>();
     m_db = std::make_unique<Database>(QStringLiteral("workingcopy_test"));
-    m_db->open(m_dir->path());
+    // The same tests run again on a server repository when ctest asks.
+    if (qEnvironmentVariableIsSet("QM_TEST_ON_SERVER")) {
+        m_db->openServer(test::FreshServerDatabase(QStringLiteral("qm_workingcopy")));
+        CreateServerSchema(*m_db);
+        MakeWorkingTablesPrivate(*m_db);
+    } else {
+        m_db->open(m_dir->path());
+    }
     m_state = std::make_unique<AppState>();
     m_ui = std::make_unique<ScriptedUi>();
     m_wc = std::make_unique<WorkingCopy>(*m_db, *m_state);
@@ -196,16 +210,42 @@ bool TestWorkingCopy::saves(const QString &operation)
 QStringList TestWorkingCopy::rows(const QString &table, const QString &where)
 {
     QStringList out;
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 %2").arg(table, where));
+    // The table's own columns under their own names, as either database
+    // keeps them (a server adds a row number and folds names).
+    const QStringList columns = TableByName(table).columnNames();
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << QuoteName(*m_db, column);
+    QSqlQuery q = m_db->exec(QStringLiteral("SELECT %1 FROM %2 %3").arg(selected.join(", "), table, where));
     while (q.next()) {
         QStringList cells;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            cells << rec.fieldName(i) + "=" + (q.value(i).isNull() ? QString("NULL") : q.value(i).toString());
+        for (int i = 0; i < columns.size(); ++i)
+            cells << columns[i] + "=" + (q.value(i).isNull() ? QString("NULL") : q.value(i).toString());
         out << cells.join('|');
     }
     out.sort();
     return out;
+}
+
+QString TestWorkingCopy::joined(const QString &sql)
+{
+    QStringList values;
+    QSqlQuery q = m_db->exec(sql);
+    while (q.next())
+        values << q.value(0).toString();
+    return values.join(',');
+}
+
+void TestWorkingCopy::holdWriteLock(Database &other, std::optional<Transaction> &held)
+{
+    if (m_db->isServer()) {
+        m_db->exec("SET lock_timeout = 50");
+        other.openServer(m_db->serverLocation());
+    } else {
+        m_db->exec("PRAGMA busy_timeout = 50");
+        other.open(m_dir->path());
+    }
+    held.emplace(other);
 }
 
 QMap<QString, QStringList> TestWorkingCopy::dump()
@@ -512,9 +552,8 @@ void TestWorkingCopy::saveAsEnhancementFromBase()
                  .toString(),
              QString("E|4|5|Project|2024-05-06 07:08:09|2024-05-06"));
     QCOMPARE(m_db->scalar("SELECT Old_VAF FROM CCounts WHERE Id = 5").toDouble(), 1.07);
-    QCOMPARE(m_db->scalar("SELECT group_concat(DISTINCT Change_Type) FROM (SELECT Change_Type FROM CTrans "
-                          "WHERE Count_Id = 5 UNION ALL SELECT Change_Type FROM CFiles WHERE Count_Id = 5)")
-                 .toString(),
+    QCOMPARE(joined("SELECT Change_Type FROM CTrans WHERE Count_Id = 5 UNION SELECT Change_Type FROM CFiles "
+                    "WHERE Count_Id = 5"),
              QString("N"));
     QCOMPARE(rowsOf(5), 8);
     QCOMPARE(rows("CCounts", "WHERE Id = 4") + rows("CTrans", "WHERE Count_Id = 4")
@@ -553,14 +592,11 @@ void TestWorkingCopy::saveAsBaseFromEnhancement()
     QCOMPARE(m_db->scalar("SELECT Type || '|' || Copy_Count_Id || '|' || Old_VAF FROM CCounts WHERE Id = 7")
                  .toString(),
              QString("B|6|1.13"));
-    QCOMPARE(m_db->scalar("SELECT group_concat(Tag || Change_Type) FROM (SELECT Tag, Change_Type FROM CFiles "
-                          "WHERE Count_Id = 7 ORDER BY Tag)").toString(),
+    QCOMPARE(joined("SELECT Tag || Change_Type FROM CFiles WHERE Count_Id = 7 ORDER BY Tag"),
              QString("1A,4A"));
-    QCOMPARE(m_db->scalar("SELECT group_concat(Tag || Change_Type) FROM (SELECT Tag, Change_Type FROM CTrans "
-                          "WHERE Count_Id = 7 ORDER BY Tag)").toString(),
+    QCOMPARE(joined("SELECT Tag || Change_Type FROM CTrans WHERE Count_Id = 7 ORDER BY Tag"),
              QString("1A,3A"));
-    QCOMPARE(m_db->scalar("SELECT group_concat(Trans_Tag || '-' || File_Tag) FROM (SELECT * FROM CFilesLink "
-                          "WHERE Count_Id = 7 ORDER BY Trans_Tag, File_Tag)").toString(),
+    QCOMPARE(joined("SELECT Trans_Tag || '-' || File_Tag FROM CFilesLink WHERE Count_Id = 7 ORDER BY Trans_Tag, File_Tag"),
              QString("1-1,3-4"));
     QCOMPARE(rowsOf(6), 13);
 }
@@ -572,7 +608,7 @@ void TestWorkingCopy::saveAsExactCopy_data()
     QTest::addColumn<double>("oldVaf");
     QTest::addColumn<QString>("expected"); // Type|Copy_Count_Id|Old_VAF|change types
     QTest::newRow("base") << "B" << false << 1.0749 << "B|3|1.07|A,D";
-    QTest::newRow("enhancement") << "E" << false << 0.996 << "E|3|1.0|A,D";
+    QTest::newRow("enhancement") << "E" << false << 0.996 << "E|3|1|A,D";
     QTest::newRow("never saved count") << "E" << true << 1.1 << "E|0|1.1|A,D";
 }
 
@@ -594,10 +630,11 @@ void TestWorkingCopy::saveAsExactCopy()
     QCOMPARE(m_ui->dialogs.texts(),
              QStringList{"confirmation: This will create an exact copy based on this Count.\n"
                          "All Transactions and Files will be copied"});
-    QCOMPARE(m_db->scalar("SELECT c.Type || '|' || c.Copy_Count_Id || '|' || c.Old_VAF || '|' || "
-                          "(SELECT group_concat(Change_Type) FROM (SELECT Change_Type FROM CTrans "
-                          "WHERE Count_Id = 4 ORDER BY Tag)) FROM CCounts c WHERE Id = 4")
-                 .toString(),
+    QSqlQuery copy = m_db->exec("SELECT Type, Copy_Count_Id, Old_VAF FROM CCounts WHERE Id = 4");
+    QVERIFY(copy.next());
+    QCOMPARE(QStringList({copy.value(0).toString(), copy.value(1).toString(), QString::number(copy.value(2).toDouble()),
+                          joined("SELECT Change_Type FROM CTrans WHERE Count_Id = 4 ORDER BY Tag")})
+                 .join('|'),
              expected);
 }
 
@@ -662,8 +699,10 @@ void TestWorkingCopy::abandonedSaveChangesNothing_data()
     QTest::newRow("save: another writer holds the database")
         << "save" << QList<MessageAnswer>{} << false << "holds" << QStringList{} << R::DatabaseBusy
         << text::DatabaseBusy;
-    QTest::newRow("save: the database was restored meanwhile")
-        << "save" << QList<MessageAnswer>{} << false << "replaced" << QStringList{} << R::Failed << kDatabaseReplaced;
+    // A server's database is never a file replaced under the program.
+    if (!qEnvironmentVariableIsSet("QM_TEST_ON_SERVER"))
+        QTest::newRow("save: the database was restored meanwhile")
+            << "save" << QList<MessageAnswer>{} << false << "replaced" << QStringList{} << R::Failed << kDatabaseReplaced;
     QTest::newRow("save: the count was saved elsewhere")
         << "save" << QList<MessageAnswer>{} << false << "took" << QStringList{} << R::NothingToSave
         << text::NothingToSave;
@@ -715,11 +754,8 @@ void TestWorkingCopy::abandonedSaveChangesNothing()
     // Another connection holds the write lock past this one's patience.
     Database other(QStringLiteral("other_writer"));
     std::optional<Transaction> held;
-    if (meanwhile == "holds") {
-        m_db->exec("PRAGMA busy_timeout = 50");
-        other.open(m_dir->path());
-        held.emplace(other);
-    }
+    if (meanwhile == "holds")
+        holdWriteLock(other, held);
     const auto before = dump();
     const std::optional<SaveOutcome> outcome = save(operation);
     held.reset();
@@ -753,8 +789,7 @@ void TestWorkingCopy::failedSaveLeavesDatabaseAsBefore()
     addCount(4, "Derived", "E", 3);
     open(3);
     m_state->changeCount = 2;
-    m_db->exec(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                   .arg(failingTable));
+    test::CreateFailingTrigger(*m_db, failingTable, "INSERT", {}, "disk full");
     m_ui->names << QString("Derived copy");
     m_ui->dialogs.queueAnswer(MessageAnswer::Yes);
     const auto before = dump();
@@ -771,8 +806,7 @@ void TestWorkingCopy::failedReplaceLeavesDatabaseAsBefore()
     addCount(3, "Source");
     addItems(3, 1);
     open(3);
-    m_db->exec("CREATE TRIGGER fail BEFORE DELETE ON CTrans WHEN OLD.Count_Id = 3 "
-               "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    test::CreateFailingTrigger(*m_db, "CTrans", "DELETE", "OLD.Count_Id = 3", "locked");
     const auto before = dump();
     QVERIFY_THROWS_EXCEPTION(StoreError, m_wc->SaveWorkingCopy());
     QCOMPARE(dump(), before);
@@ -789,8 +823,7 @@ void TestWorkingCopy::deleteCountMakesDerivedRoots()
     const QStringList three = rows("CTrans", "WHERE Count_Id = 3") + rows("CFilesLink", "WHERE Count_Id = 3");
     m_wc->DeleteCount(2);
     QCOMPARE(rowsOf(2), 0);
-    QCOMPARE(m_db->scalar("SELECT group_concat(Id || ':' || Copy_Count_Id) FROM (SELECT * FROM CCounts ORDER BY Id)")
-                 .toString(),
+    QCOMPARE(joined("SELECT Id || ':' || Copy_Count_Id FROM CCounts ORDER BY Id"),
              QString("3:0,4:0,5:3"));
     QCOMPARE(rows("CTrans", "WHERE Count_Id = 3") + rows("CFilesLink", "WHERE Count_Id = 3"), three);
 }
@@ -804,8 +837,10 @@ void TestWorkingCopy::storeCountTotal_data()
     QTest::newRow("saved count") << false << 4 << "23,50";
     QTest::newRow("changes discarded") << true << 4 << "50,50";
     QTest::newRow("never saved") << false << 6 << "50,50";
-    // current -4: count 4, with another process holding the database
-    QTest::newRow("database busy") << false << -4 << "50,50";
+    // current -4: count 4, with another process holding the database; a
+    // server's writers lock out other writers' saves, not one row's figure.
+    QTest::newRow("database busy") << false << -4
+                                   << (qEnvironmentVariableIsSet("QM_TEST_ON_SERVER") ? "23,50" : "50,50");
     // current 0: count 4, its working row gone
     QTest::newRow("no working count") << false << 0 << "50,50";
 }
@@ -824,14 +859,11 @@ void TestWorkingCopy::storeCountTotal()
         m_db->exec("DELETE FROM Counts");
     Database other(QStringLiteral("other_writer"));
     std::optional<Transaction> lock;
-    if (current < 0) {
-        m_db->exec("PRAGMA busy_timeout = 50");
-        other.open(m_dir->path());
-        lock.emplace(other);
-    }
+    if (current < 0)
+        holdWriteLock(other, lock);
     m_wc->StoreCountTotal(discarded);
     lock.reset();
-    QCOMPARE(m_db->scalar("SELECT group_concat(FP_Val) FROM (SELECT FP_Val FROM CCounts ORDER BY Id)").toString(),
+    QCOMPARE(joined("SELECT FP_Val FROM CCounts ORDER BY Id"),
              totals);
 }
 

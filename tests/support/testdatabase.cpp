@@ -50,6 +50,27 @@ void DropServerDatabase(const QString &name)
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
 }
 
+void CreateFailingTrigger(Database &db, const QString &table, const QString &event, const QString &when,
+                          const QString &message)
+{
+    if (!db.isServer()) {
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER qm_test_fail BEFORE %1 ON %2 %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                    .arg(event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, message));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE FUNCTION qm_test_fail() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN RAISE EXCEPTION '%1'; END $$")
+                .arg(message));
+    db.exec(QStringLiteral("CREATE TRIGGER qm_test_fail BEFORE %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION qm_test_fail()")
+                .arg(event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+}
+
+void DropFailingTrigger(Database &db)
+{
+    db.exec(db.isServer() ? QStringLiteral("DROP FUNCTION qm_test_fail() CASCADE")
+                          : QStringLiteral("DROP TRIGGER qm_test_fail"));
+}
+
 bool DamageTablePage(const QString &databaseFile, const QString &table)
 {
     const QString name = QStringLiteral("qm_damage");

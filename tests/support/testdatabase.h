@@ -3,6 +3,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace qm {
+class Database;
+}
+
 namespace qm::test {
 
 // A database folder in a temporary directory, made by the schema code.
@@ -24,6 +28,13 @@ private:
 QString FreshServerDatabase(const QString &name);
 // Drops it again; nothing may be connected to it.
 void DropServerDatabase(const QString &name);
+
+// A trigger that refuses every row of event ("INSERT", "UPDATE",
+// "DELETE") on table, where when (a condition on NEW or OLD) holds, with
+// message: a write failing part-way, in either kind of database.
+void CreateFailingTrigger(Database &db, const QString &table, const QString &event, const QString &when,
+                          const QString &message);
+void DropFailingTrigger(Database &db);
 
 // Spoils the first page of a table in a database file and leaves its
 // schema alone: the file still opens with every table, but SQLite's
