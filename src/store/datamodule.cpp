@@ -135,8 +135,10 @@ void DataModule::ConnectServer(const QString &location)
     probe.close();
     m_db.close();
     m_db.openServer(location, password);
-    if (!password.isEmpty() && address.password.isEmpty())
-        m_passwords.insert(shown, password);
+    // Kept for reconnecting (after a backup or restore): the location kept
+    // in the settings and shown has none.
+    if (const QString used = password.isEmpty() ? address.password : password; !used.isEmpty())
+        m_passwords.insert(shown, used);
     // Every session edits in tables of its own: analysts never see each
     // other's unsaved work, and no earlier run left any to offer back.
     MakeWorkingTablesPrivate(m_db);

@@ -19,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QLabel>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace qm;
@@ -86,6 +88,7 @@ private slots:
     void givenFileIsRestoredOrImported_data();
     void givenFileIsRestoredOrImported();
     void serverRepositoryFromTheCatalogue();
+    void serverPasswordIsAskedAndNeverStored();
 };
 
 void TestBackupCommands::initTestCase()
@@ -613,6 +616,57 @@ void TestBackupCommands::serverRepositoryFromTheCatalogue()
     f.form.reset();
     f.data.reset();
     test::DropServerDatabase(QStringLiteral("qm_catalogue"));
+}
+
+// A server that wants a password: the user is asked until it is right or
+// cancels, the location is remembered without it, and reconnecting uses
+// the one typed without asking again.
+void TestBackupCommands::serverPasswordIsAskedAndNeverStored()
+{
+    const QString admin = test::FreshServerDatabase(QStringLiteral("qm_password_db"));
+    QVERIFY(!admin.isEmpty());
+    {
+        Database db(QStringLiteral("password admin"));
+        db.openServer(admin);
+        db.exec("DO $$ BEGIN CREATE ROLE qm_password LOGIN PASSWORD 'secret'; "
+                "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+        db.exec("ALTER DATABASE qm_password_db OWNER TO qm_password");
+        db.exec("ALTER SCHEMA public OWNER TO qm_password");
+    }
+    const QString server = QString(admin).replace("user=postgres", "user=qm_password");
+    test::CatalogueFixture f;
+    f.show();
+    f.dialogs.queueText(server);
+    f.dialogs.queueText("wrong");
+    f.dialogs.queueText("secret");
+    f.dialogs.queueAnswer(MessageAnswer::Yes); // prepare the empty database
+    f.form->action("Server Repository...")->trigger();
+    QVERIFY2(f.dialogs.allAnswersUsed() && f.dialogs.unexpected().isEmpty(), qPrintable(f.dialogs.texts().join('|')));
+    QVERIFY(f.db().isServer());
+    const QString host = QUrlQuery(QUrl(server)).queryItemValue("host");
+    const QString asked = "text: Server Password / The server wants a password for qm_password on " + host + ": (hidden)";
+    QCOMPARE(f.dialogs.texts().count(asked), 2);
+    QCOMPARE(f.settings.readDirectory(), server);
+    QFile ini(f.settings.iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray stored = ini.readAll();
+    QVERIFY(stored.contains("qm_password") && !stored.contains("secret"));
+    // Reconnecting (as after a backup) asks nothing.
+    const qsizetype before = f.dialogs.prompts().size();
+    f.data->ConnectDatabase(server);
+    QCOMPARE(f.dialogs.prompts().size(), before);
+    // Cancelled at the prompt: the database in use stays.
+    test::CatalogueFixture g;
+    g.show();
+    g.dialogs.queueText(server);
+    g.dialogs.queueText(QString());
+    g.form->action("Server Repository...")->trigger();
+    QVERIFY(!g.db().isServer());
+    QVERIFY2(g.dialogs.texts().constLast().startsWith("error: The server " + host + " refused the log-in of qm_password"),
+             qPrintable(g.dialogs.texts().constLast()));
+    f.form.reset();
+    f.data.reset();
+    test::DropServerDatabase(QStringLiteral("qm_password_db"));
 }
 
 #include "test_backupcommands.moc"
