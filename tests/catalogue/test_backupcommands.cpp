@@ -664,6 +664,19 @@ void TestBackupCommands::serverPasswordIsAskedAndNeverStored()
     QVERIFY(!g.db().isServer());
     QVERIFY2(g.dialogs.texts().constLast().startsWith("error: The server " + host + " refused the log-in of qm_password"),
              qPrintable(g.dialogs.texts().constLast()));
+    // A server that cannot be reached at the next start: said, and a folder
+    // chosen instead.
+    g.settings.writeDirectory("postgresql:///counts?host=/nonexistent&user=qm_password");
+    g.dialogs.queueDirectory(g.dir.path());
+    DataModule::Options options;
+    options.connectionName = "restarted";
+    DataModule restarted(g.dialogs, g.settings, options);
+    QVERIFY(restarted.start());
+    QVERIFY(!restarted.database().isServer());
+    QVERIFY2(g.dialogs.texts().at(g.dialogs.texts().size() - 2).startsWith(
+                 "error: The server /nonexistent could not be reached."),
+             qPrintable(g.dialogs.texts().join('|')));
+    QVERIFY(g.dialogs.texts().constLast().startsWith("directory: "));
     f.form.reset();
     f.data.reset();
     test::DropServerDatabase(QStringLiteral("qm_password_db"));
