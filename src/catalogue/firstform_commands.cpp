@@ -48,7 +48,17 @@ bool TFirstForm::RunEditor()
     {
         DockingRefused refused(*m_site);
         m_editorRunning = true;
-        const auto done = qScopeGuard([this] { m_editorRunning = false; });
+        // A count without a number yet is locked when a save gives it one.
+        if (!m_workingCopy.editing())
+            m_workingCopy.BeginEditing();
+        const auto done = qScopeGuard([this] {
+            m_editorRunning = false;
+            try {
+                m_workingCopy.EndEditing();
+            } catch (const StoreError &) {
+                // A session that is gone took its locks with it.
+            }
+        });
         m_editorRunner();
     }
     redockPanel();
@@ -69,9 +79,8 @@ void TFirstForm::OpenCount()
         return;
     const QString system = cursor().text(QStringLiteral("System"));
     // On a server one analyst edits a count at a time; the others see it.
-    CountEditLock lock(m_data.database());
     try {
-        m_state.editedElsewhere = lock.take(cursor().intValue(QStringLiteral("Ext_Id")));
+        m_state.editedElsewhere = m_workingCopy.BeginEditing(cursor().intValue(QStringLiteral("Ext_Id")));
     } catch (const StoreError &e) {
         m_dialogs.error(QStringLiteral("The count could not be opened:\n") + e.message());
         return;

@@ -23,6 +23,8 @@ public:
     // nothing to take), otherwise who holds it and since when, for the user.
     QString take(int extId);
     void release();
+    // The external number held; 0 when none.
+    int held() const { return m_extId; }
 
     // Names this program's user on this computer, as others see the holder.
     static QString ThisHolder();

@@ -77,7 +77,7 @@ StoreQuery linksLoadQuery(const Database &db, const QString &columns, int id)
 } // namespace
 
 WorkingCopy::WorkingCopy(Database &db, AppState &state)
-    : m_db(db), m_state(state), m_clock([] { return QDateTime::currentDateTime(); })
+    : m_db(db), m_state(state), m_clock([] { return QDateTime::currentDateTime(); }), m_editLock(db)
 {
 }
 
@@ -400,6 +400,7 @@ SaveOutcome WorkingCopy::SaveWorkingCopy(const StatusCallback &status)
                       {outcome.newId, oldId});
             deleteCountRows(oldId);
         }
+        followEditLock();
         tx->commit();
     }
     adoptSaved(outcome.newId);
@@ -453,6 +454,7 @@ SaveOutcome WorkingCopy::SaveWorkingCopyAs(const QString &requestedType, const Q
         setWorkingTotal();
         if (const QString failure = appendWorkingRows(status); !failure.isEmpty())
             return Abandoned(Result::Failed, failure);
+        followEditLock();
         tx->commit();
     }
     adoptSaved(outcome.newId);
@@ -496,6 +498,33 @@ void WorkingCopy::deriveWorkingCopy(Derivation kind, const QString &typeCode, in
         }
     }
     m_db.exec(QStringLiteral("UPDATE FilesLink SET Count_Id = ?"), {newId});
+}
+
+QString WorkingCopy::BeginEditing(int extId)
+{
+    const QString holder = m_editLock.take(extId);
+    m_editing = true;
+    return holder;
+}
+
+void WorkingCopy::EndEditing()
+{
+    m_editing = false;
+    m_editLock.release();
+}
+
+// Taken before the commit that shows the count under its new number, so
+// nobody else can open it first. The count saved as a new one is this
+// session's own, even when the one it came from is edited elsewhere.
+void WorkingCopy::followEditLock()
+{
+    if (!m_editing || !m_db.isServer())
+        return;
+    const int extId = m_db.scalar(QStringLiteral("SELECT Ext_Id FROM Counts LIMIT 1")).toInt();
+    if (extId == m_editLock.held())
+        return;
+    if (m_editLock.take(extId).isEmpty())
+        m_state.editedElsewhere.clear();
 }
 
 // The working tables now hold the saved count: the state follows them.

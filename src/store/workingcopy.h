@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/editlock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -128,6 +130,14 @@ public:
     // filters; nothing when there is no working count.
     std::optional<qint64> WorkingTotal();
 
+    // On a server, the count open in an editor holds the edit lock, and the
+    // lock follows it to the number a first save or a save as gives it.
+    // Returns who holds extId elsewhere (empty when this session took it or
+    // there is nothing to take); 0 means a count that has no number yet.
+    QString BeginEditing(int extId = 0);
+    void EndEditing();
+    bool editing() const { return m_editing; }
+
 private:
     enum class Derivation { ExactCopy, EnhancementFromBase, BaseFromEnhancement };
 
@@ -136,6 +146,7 @@ private:
     QString appendWorkingRows(const StatusCallback &status);
     void setWorkingTotal();
     void renumberForSave(int newId);
+    void followEditLock();
     void deriveWorkingCopy(Derivation kind, const QString &typeCode, int newId, int parentId,
                            const QString &name);
     void adoptSaved(int newId);
@@ -144,6 +155,8 @@ private:
     Database &m_db;
     AppState &m_state;
     Clock m_clock;
+    CountEditLock m_editLock;
+    bool m_editing = false;
 };
 
 } // namespace qm

@@ -4,6 +4,7 @@
 
 #include "editingdriver.h"
 #include "editorfixture.h"
+#include "modalwatch.h"
 #include "payrollcount.h"
 #include "countfixture.h"
 #include "testdatabase.h"
@@ -11,6 +12,7 @@
 #include "analysis/countfigures.h"
 #include "analysis/countsummary.h"
 #include "analysis/summarylistview.h"
+#include "catalogue/firstform.h"
 #include "counting/codes.h"
 #include "editor/countpage.h"
 #include "editor/editorcommands.h"
@@ -46,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -104,6 +107,12 @@ Result Cli(const QStringList &args, const QProcessEnvironment &env = CliEnvironm
     r.out = p.readAllStandardOutput();
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Set in a program started by programsAndWritersAtOnceOnTheServer.
+QString ProgramRole()
+{
+    return qEnvironmentVariable("QM_PROGRAM_ROLE");
 }
 
 QByteArray ReadBytes(const QString &path)
@@ -213,7 +222,8 @@ private slots:
     void everyExportDelimiterImportsBack();
     void serverRepositoryIsPreparedAndListed();
     void copyThroughTheServerKeepsEveryCount();
-    void concurrentImportsOnTheServerNeverClash();
+    void programInstance();
+    void programsAndWritersAtOnceOnTheServer();
     void devicesStayDevicesAndFailedWritesFail_data();
     void devicesStayDevicesAndFailedWritesFail();
 
@@ -232,6 +242,8 @@ private:
 
 void TestCli::initTestCase()
 {
+    if (!ProgramRole().isEmpty())
+        return;
     QVERIFY(QFileInfo(CliPath()).isExecutable());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     m_fx = std::make_unique<EditorFixture>();
@@ -250,7 +262,8 @@ void TestCli::initTestCase()
 
 void TestCli::init()
 {
-    m_fx->dialogs = {};
+    if (m_fx)
+        m_fx->dialogs = {};
 }
 
 void TestCli::InEditor(int id, const std::function<void()> &drive)
@@ -1106,10 +1119,141 @@ void TestCli::copyThroughTheServerKeepsEveryCount()
     QCOMPARE(r.code, 1);
 }
 
+namespace {
+
+// A program on the server repository in a process of its own: this test
+// started again with QM_PROGRAM_ROLE, its catalogue and editor offscreen,
+// answering the lines the test writes to it with lines of its own.
+void Say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString Hear()
+{
+    char line[256];
+    return std::fgets(line, sizeof line, stdin) ? QString::fromUtf8(line).trimmed() : QString();
+}
+
+class ProgramProcess
+{
+public:
+    ProgramProcess(const QString &role, const QString &server, const QString &log) : m_log(log)
+    {
+        QProcessEnvironment env = CliEnvironment();
+        env.insert(QStringLiteral("QM_PROGRAM_ROLE"), role);
+        env.insert(QStringLiteral("QM_PROGRAM_DB"), server);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {"programInstance", "-o", log + ",txt"});
+    }
+    ~ProgramProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(60000))
+            m_process.kill();
+    }
+
+    // Writes a line, when given, and waits for the program's answer; on
+    // failure the answer carries the program's own test log.
+    QString Ask(const QString &line = {})
+    {
+        if (!line.isEmpty())
+            m_process.write(line.toUtf8() + '\n');
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(120000))
+                return QStringLiteral("no answer: ") + QString::fromUtf8(ReadBytes(m_log));
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    bool Finished()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(120000) && m_process.exitCode() == 0;
+    }
+    QString Log() const { return QString::fromUtf8(ReadBytes(m_log)); }
+
+private:
+    QString m_log;
+    QProcess m_process;
+};
+
+} // namespace
+
+// Both programs of programsAndWritersAtOnceOnTheServer: the "author" records
+// a count, saves it, derives an enhancement from it and closes when told;
+// the "reader" opens or deletes counts by number, as told, and says what
+// came of it.
+void TestCli::programInstance()
+{
+    const QString role = ProgramRole();
+    if (role.isEmpty())
+        QSKIP("A program of programsAndWritersAtOnceOnTheServer, started by that test");
+    EditorFixture fx(qEnvironmentVariable("QM_PROGRAM_DB"));
+    QTemporaryDir config;
+    SettingsEntry settings(config.filePath(QStringLiteral("quillmark.ini")));
+    TFirstForm catalogue(fx.dataModule(), settings);
+    std::function<void()> drive;
+    catalogue.setEditorRunner([&] { fx.Run(drive); });
+    catalogue.show();
+    const auto extOfOpenCount = [&] {
+        return fx.Scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {fx.state().currentCountId}).toString();
+    };
+    if (role == QLatin1String("author")) {
+        fx.editor().setAskNewCountName([] { return std::optional<QString>(QStringLiteral("Payroll enhanced")); });
+        drive = [&] {
+            EditingDriver d(fx);
+            payroll::Record(d);
+            Say(QStringLiteral("saved ") + extOfOpenCount());
+            QCOMPARE(Hear(), QStringLiteral("go"));
+            fx.dialogs.queueAnswer(MessageAnswer::Yes);
+            d.Command(TEditorCommands::SaveAsEnhancement);
+            Say(QStringLiteral("derived ") + extOfOpenCount());
+            QCOMPARE(Hear(), QStringLiteral("go"));
+            d.editor.close();
+        };
+        catalogue.NewCount(QStringLiteral("B"));
+        Say(QStringLiteral("closed"));
+        return;
+    }
+    for (QString line = Hear(); !line.isEmpty(); line = Hear()) {
+        const int ext = line.section(QLatin1Char(' '), 1).toInt();
+        // The catalogue learns of the others' counts by itself.
+        int id = 0;
+        TTreeNode *node = nullptr;
+        QVERIFY2(WaitUntil([&] {
+                     id = fx.Scalar("SELECT Id FROM CCounts WHERE Ext_Id = ?", {ext}).toInt();
+                     node = id ? catalogue.countTree()->FindNodeById(QString::number(id)) : nullptr;
+                     return node != nullptr;
+                 }, 30000),
+                 qPrintable(line));
+        catalogue.countTree()->SelectNode(node);
+        fx.dialogs = {};
+        if (line.startsWith(QLatin1String("open "))) {
+            QString title;
+            drive = [&] {
+                title = fx.editor().windowTitle();
+                fx.editor().close();
+            };
+            catalogue.OpenCount();
+            Say(title.contains(QLatin1String("(Read-Only: being edited by ")) ? QStringLiteral("read-only")
+                                                                             : QStringLiteral("editable"));
+        } else {
+            fx.dialogs.queueAnswer(MessageAnswer::Ok);
+            catalogue.DeleteSelectedCount();
+            const bool gone = fx.Scalar("SELECT COUNT(*) FROM CCounts WHERE Id = ?", {id}).toInt() == 0;
+            Say(gone ? QStringLiteral("deleted") : QStringLiteral("kept: ") + fx.dialogs.texts().join(u' '));
+        }
+    }
+}
+
 // Eight imports at once into one server repository, three of them under one
-// name: every import of its own name is saved whole under a number of its
-// own, and of the three only one is saved, the others refused by name.
-void TestCli::concurrentImportsOnTheServerNeverClash()
+// name, while two programs work there: every import of its own name is
+// saved whole under a number of its own, and of the three only one is
+// saved, the others refused by name. The count one program edits is
+// read-only in the other, under the number a first save or a save as gave
+// it, and cannot be deleted there until the editor closes.
+void TestCli::programsAndWritersAtOnceOnTheServer()
 {
     const QString server = FreshServerDatabase(QStringLiteral("qm_cli_race"));
     QVERIFY(!server.isEmpty());
@@ -1129,37 +1273,29 @@ void TestCli::concurrentImportsOnTheServerNeverClash()
         p->closeWriteChannel();
         writers.push_back(std::move(p));
     }
-    // Meanwhile two programs' editors work on the server: one records a
-    // count by hand, the other, once it is saved, renames it; while the
-    // first has it open the second may only read it.
-    EditorFixture first(server), second(server);
-    first.CreateNew("B");
-    first.Run([&] {
-        EditingDriver d(first);
-        payroll::Record(d);
-        d.editor.close();
-    });
-    const int recorded = first.state().currentCountId;
-    const int recordedExt = first.Scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {recorded}).toInt();
-    {
-        CountEditLock held(first.db());
-        QCOMPARE(held.take(recordedExt), QString());
-        const QString holder = CountEditLock(second.db()).take(recordedExt);
-        QVERIFY2(holder.startsWith(CountEditLock::ThisHolder() + " since "), qPrintable(holder + QString(" ext %1 id %2").arg(recordedExt).arg(recorded)));
-    }
-    QCOMPARE(CountEditLock(second.db()).take(recordedExt), QString());
-    second.OpenSaved(recorded);
-    second.Run([&] {
-        auto *name = second.editor().countPage()->findChild<QLineEdit *>("DescriptionEdit");
-        name->selectAll();
-        QTest::keyClicks(name, "Recorded by hand");
-        second.editor().countPage()->okButton()->click();
-        second.editor().commands().action(TEditorCommands::Save)->trigger();
-        second.editor().close();
-    });
+    ProgramProcess author("author", server, m_out.filePath("author.log"));
+    ProgramProcess reader("reader", server, m_out.filePath("reader.log"));
+    const QString saved = author.Ask();
+    QVERIFY2(saved.startsWith("saved "), qPrintable(saved));
+    const QString base = saved.section(' ', 1);
+    QCOMPARE(reader.Ask("open " + base), QString("read-only"));
+    const QString derived = author.Ask("go");
+    QVERIFY2(derived.startsWith("derived "), qPrintable(derived));
+    const QString enhancement = derived.section(' ', 1);
+    QVERIFY(enhancement != base);
+    // The save as took the lock to the new count and let the old one go.
+    QCOMPARE(reader.Ask("open " + base), QString("editable"));
+    QCOMPARE(reader.Ask("open " + enhancement), QString("read-only"));
+    const QString refused = reader.Ask("delete " + enhancement);
+    QVERIFY2(refused.contains("is being edited by " + CountEditLock::ThisHolder()), qPrintable(refused));
+    QCOMPARE(author.Ask("go"), QString("closed"));
+    QVERIFY2(author.Finished(), qPrintable(author.Log()));
+    QCOMPARE(reader.Ask("open " + enhancement), QString("editable"));
+    QCOMPARE(reader.Ask("delete " + enhancement), QString("deleted"));
+    QVERIFY2(reader.Finished(), qPrintable(reader.Log()));
     int sharedSaved = 0;
     for (size_t i = 0; i < writers.size(); ++i) {
-        // One may have ended while the editors ran.
+        // One may have ended while the programs ran.
         QVERIFY(writers[i]->state() == QProcess::NotRunning || writers[i]->waitForFinished(120000));
         const int code = writers[i]->exitCode();
         const QString err = QString::fromUtf8(writers[i]->readAllStandardError());
@@ -1174,13 +1310,10 @@ void TestCli::concurrentImportsOnTheServerNeverClash()
     const QJsonArray counts = QJsonDocument::fromJson(Cli({"list", "--json", "--db", server}).out).array();
     QCOMPARE(counts.size(), 7);
     QSet<QString> numbers;
-    QSet<QString> descriptions;
-    for (const QJsonValue &count : counts) {
+    for (const QJsonValue &count : counts)
         numbers.insert(count.toObject().value("number").toString());
-        descriptions.insert(count.toObject().value("description").toString());
-    }
     QCOMPARE(numbers.size(), 7);
-    QVERIFY(descriptions.contains("Recorded by hand"));
+    QVERIFY(numbers.contains(ExtIdText(base.toLongLong())));
     const Result checked = Cli({"check", "--db", server});
     QVERIFY2(checked.code == 0, checked.out.constData());
     for (const QString &number : numbers) {
