@@ -180,10 +180,7 @@ void TFirstForm::BackupDatabase()
             if (!stage->isValid())
                 throw FileError(QStringLiteral("No temporary folder for the server's database: %1")
                                     .arg(stage->errorString()));
-            CreateEmptyDatabaseFile(stage->filePath(kDatabaseFileName));
-            Database local(QStringLiteral("APPFPDB_backup_stage"));
-            local.open(stage->path());
-            CopyRepository(m_data.database(), local, CopyMode::IntoEmpty);
+            StageServerRepository(m_data.database(), stage->path());
         } catch (const AppError &e) {
             showProgress(QString());
             m_dialogs.error(QStringLiteral("The server's counts could not be read: ") + e.message()
@@ -312,10 +309,7 @@ void TFirstForm::RestoreDatabase(const QString &given)
     if (restored && stage) {
         try {
             WaitCursor busy;
-            Database restoredDb(QStringLiteral("APPFPDB_restore_stage"));
-            restoredDb.open(folder);
-            RequireSoundSchema(restoredDb);
-            CopyRepository(restoredDb, m_data.database(), CopyMode::Replace);
+            UnstageIntoServer(folder, m_data.database(), CopyMode::Replace);
         } catch (const AppError &e) {
             m_dialogs.error(QStringLiteral("The counts could not be restored into the server: %1\nNothing was "
                                            "changed there.")

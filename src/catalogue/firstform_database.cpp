@@ -78,7 +78,7 @@ void TFirstForm::CopyDatabaseTo()
         m_dialogs
             .askText(QStringLiteral("Copy Database To"),
                      QStringLiteral("Copy every count, with its family tree, into a folder or a PostgreSQL server "
-                                    "(postgresql://...) that holds no counts yet:"),
+                                    "(postgresql://...):"),
                      QString(), false)
             .trimmed();
     if (target.isEmpty())
@@ -88,33 +88,48 @@ void TFirstForm::CopyDatabaseTo()
         m_dialogs.error(QStringLiteral("That is the database in use - nothing was copied."));
         return;
     }
+    const auto failed = [&](const QString &why) {
+        showProgress(QString());
+        m_dialogs.error(QStringLiteral("The database could not be copied to %1:\n%2").arg(shown, why));
+    };
     Database into(QStringLiteral("APPFPDB_copy_target"));
+    int held = 0;
+    try {
+        WaitCursor wait;
+        OpenRepository(into, target, true);
+        held = into.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts")).toInt();
+    } catch (const AppError &e) {
+        failed(e.message());
+        return;
+    }
+    if (held > 0
+        && m_dialogs.message(MessageKind::Confirmation,
+                             QStringLiteral("%1 already holds %2 count(s).\nAdd these counts to them? A count whose "
+                                            "name is taken there gets a suffix such as \" (2)\".")
+                                 .arg(shown)
+                                 .arg(held),
+                             MessageButtons::YesNo)
+               != MessageAnswer::Yes) {
+        showProgress(QStringLiteral("Nothing was copied."));
+        return;
+    }
+    const CopyMode mode = held > 0 ? CopyMode::Merge : CopyMode::IntoEmpty;
     RepositoryCopyResult copied;
     try {
         WaitCursor wait;
         showProgress(QStringLiteral("Copying the database..."));
-        if (IsServerLocation(target)) {
-            into.openServer(target);
-            if (IsEmptyServerDatabase(into))
-                CreateServerSchema(into);
-            RequireServerRepository(into);
-        } else {
-            const QString file = QDir(target).filePath(kDatabaseFileName);
-            if (!QFileInfo::exists(file)) {
-                if (!QDir().mkpath(target))
-                    throw FileError(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(target)));
-                CreateEmptyDatabaseFile(file);
-            }
-            into.open(target);
-            RequireSoundSchema(into);
-        }
-        copied = CopyRepository(m_data.database(), into, CopyMode::IntoEmpty);
+        copied = CopyRepository(m_data.database(), into, mode, [this](int done, int total) {
+            showProgress(QStringLiteral("Copying count %1 of %2...").arg(done).arg(total));
+        });
     } catch (const AppError &e) {
-        showProgress(QString());
-        m_dialogs.error(QStringLiteral("The database could not be copied to %1:\n%2").arg(shown, e.message()));
+        failed(e.message());
         return;
     }
     showProgress(QStringLiteral("Copied %1 count(s) to %2").arg(copied.counts).arg(shown));
+    if (!copied.renamed.isEmpty())
+        m_dialogs.information(QStringLiteral("Copied %1 count(s) to %2. These took new names there:\n%3")
+                                  .arg(copied.counts)
+                                  .arg(shown, copied.renamed.join(QLatin1Char('\n'))));
 }
 
 void TFirstForm::OpenRecentDatabase(const QString &dir)

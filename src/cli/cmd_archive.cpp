@@ -104,11 +104,9 @@ int RunBackup(const QString &db, const QStringList &words)
             throw CliError{ExitFailure, QStringLiteral("No temporary folder for the server's database: %1")
                                             .arg(stage->errorString())};
         Database server(QStringLiteral("QMBACKUP_SERVER"));
-        Database local(QStringLiteral("QMBACKUP_STAGE"));
         OpenLocation(server, db, false);
-        OpenLocation(local, stage->path(), true);
         try {
-            const RepositoryCopyResult copied = CopyRepository(server, local, CopyMode::IntoEmpty);
+            const RepositoryCopyResult copied = StageServerRepository(server, stage->path());
             std::fprintf(stderr, "Read %d count(s) from %s\n", copied.counts, qPrintable(server.serverLocation()));
         } catch (const AppError &e) {
             ThrowStoreFailure(QStringLiteral("The backup could not read the server"), e.message());
@@ -266,13 +264,11 @@ int RunRestore(const QString &db, const QStringList &words)
         if (stage) {
             // Over the server's repository (--db) its counts are replaced;
             // into one (--into) it must hold none yet.
-            Database restored(QStringLiteral("QMRESTORE_STAGE"));
             Database target(QStringLiteral("QMRESTORE_SERVER"));
-            OpenLocation(restored, folder, false);
             OpenLocation(target, server, false);
             RepositoryCopyResult copied;
             try {
-                copied = CopyRepository(restored, target, into.isEmpty() ? CopyMode::Replace : CopyMode::IntoEmpty);
+                copied = UnstageIntoServer(folder, target, into.isEmpty() ? CopyMode::Replace : CopyMode::IntoEmpty);
             } catch (const AppError &e) {
                 throw CliError{ExitFailure, QStringLiteral("The restore into %1 failed: %2 Nothing was changed.")
                                                 .arg(target.serverLocation(), e.message())};

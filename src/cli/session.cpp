@@ -3,6 +3,7 @@
 #include "counting/codes.h"
 #include "store/apperror.h"
 #include "store/outputfile.h"
+#include "store/repositorycopy.h"
 #include "store/restorefiles.h"
 #include "store/schema.h"
 #include "store/serverlocation.h"
@@ -50,22 +51,10 @@ QString DatabaseFolder(const QString &option)
 
 void OpenLocation(Database &db, const QString &location, bool target)
 {
+    // A source folder's faults are named as every command names them.
+    const QString where = target || IsServerLocation(location) ? location : DatabaseFolder(location);
     try {
-        if (IsServerLocation(location)) {
-            db.openServer(location);
-            db.exec(QStringLiteral("SET lock_timeout = 30000"));
-            RequireServerRepository(db);
-            return;
-        }
-        const QString file = QDir(location).filePath(kDatabaseFileName);
-        if (target && !QFileInfo::exists(file)) {
-            if (!QDir().mkpath(location))
-                throw CliError{ExitFailure, QStringLiteral("The folder %1 cannot be made.").arg(location)};
-            CreateEmptyDatabaseFile(file);
-        }
-        db.open(DatabaseFolder(location));
-        db.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
-        RequireSoundSchema(db);
+        OpenRepository(db, where, target);
     } catch (const AppError &e) {
         throw CliError{ExitFailure, QStringLiteral("Cannot open %1: %2").arg(LocationWithoutPassword(location), e.message())};
     }

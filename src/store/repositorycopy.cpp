@@ -4,6 +4,10 @@
 #include "store/database.h"
 #include "store/schema.h"
 
+#include "store/serverlocation.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -209,6 +213,40 @@ RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
     }
     tx.commit();
     return result;
+}
+
+void OpenRepository(Database &db, const QString &location, bool target)
+{
+    if (IsServerLocation(location)) {
+        db.openServer(location);
+        if (target && IsEmptyServerDatabase(db))
+            CreateServerSchema(db);
+        RequireServerRepository(db);
+        return;
+    }
+    const QString file = QDir(location).filePath(kDatabaseFileName);
+    if (target && !QFileInfo::exists(file)) {
+        if (!QDir().mkpath(location))
+            throw FileError(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(location)));
+        CreateEmptyDatabaseFile(file);
+    }
+    db.open(location);
+    db.exec(QStringLiteral("PRAGMA busy_timeout = 30000"));
+    RequireSoundSchema(db);
+}
+
+RepositoryCopyResult StageServerRepository(Database &server, const QString &stageFolder)
+{
+    Database local(QStringLiteral("QM_STAGE_%1").arg(quintptr(&server)));
+    OpenRepository(local, stageFolder, true);
+    return CopyRepository(server, local, CopyMode::IntoEmpty);
+}
+
+RepositoryCopyResult UnstageIntoServer(const QString &stageFolder, Database &server, CopyMode mode)
+{
+    Database restored(QStringLiteral("QM_UNSTAGE_%1").arg(quintptr(&server)));
+    OpenRepository(restored, stageFolder, false);
+    return CopyRepository(restored, server, mode);
 }
 
 } // namespace qm

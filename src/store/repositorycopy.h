@@ -29,4 +29,18 @@ enum class CopyMode { IntoEmpty, Merge, Replace };
 RepositoryCopyResult CopyRepository(Database &from, Database &to, CopyMode mode,
                                     const std::function<void(int, int)> &progress = {});
 
+// Opens a location (a folder or a postgresql:// server) as one end of a
+// copy. A target folder without a database gets an empty one, made with
+// the folder if need be, and an empty server database the repository's
+// tables; a source must be a repository already. Throws AppError.
+void OpenRepository(Database &db, const QString &location, bool target);
+
+// A server's repository is archived as the database a folder would hold:
+// its counts copied, as one snapshot, into a new database in stageFolder
+// (an empty folder), which is then backed up as any folder's.
+RepositoryCopyResult StageServerRepository(Database &server, const QString &stageFolder);
+// The other way: the database an archive restored into stageFolder goes
+// into a server's repository, replacing its counts or into an empty one.
+RepositoryCopyResult UnstageIntoServer(const QString &stageFolder, Database &server, CopyMode mode);
+
 } // namespace qm

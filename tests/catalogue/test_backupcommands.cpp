@@ -554,9 +554,31 @@ void TestBackupCommands::serverRepositoryFromTheCatalogue()
     const QString server = test::FreshServerDatabase(QStringLiteral("qm_catalogue"));
     QVERIFY(!server.isEmpty());
 
+    // A target holding counts takes more only when the user agrees; the
+    // names it has already get a suffix, and the user is told which.
+    QTemporaryDir copies;
+    QLabel *progress = f.form->findChild<QLabel *>("ProgressPanel");
+    for (const std::optional<MessageAnswer> answer : {std::optional<MessageAnswer>(), {MessageAnswer::No}, {MessageAnswer::Yes}}) {
+        f.dialogs.queueText(copies.path());
+        if (answer)
+            f.dialogs.queueAnswer(*answer);
+        f.form->action("Copy Database To...")->trigger();
+    }
+    const QStringList said = f.dialogs.texts();
+    QVERIFY2(said.filter("already holds 3 count(s)").size() == 2, qPrintable(said.join('|')));
+    QCOMPARE(progress->text(), "Copied 3 count(s) to " + copies.path());
+    QVERIFY2(said.constLast().startsWith("information: Copied 3 count(s) to " + copies.path()
+                                         + ". These took new names there:\n"),
+             qPrintable(said.constLast()));
+    QCOMPARE(said.constLast().count(" (2)"), 3);
+    {
+        Database copied(QStringLiteral("copies"));
+        copied.open(copies.path());
+        QCOMPARE(copied.scalar("SELECT COUNT(*) FROM CCounts").toInt(), 6);
+    }
     f.dialogs.queueText(server);
     f.form->action("Copy Database To...")->trigger();
-    QCOMPARE(f.form->findChild<QLabel *>("ProgressPanel")->text(), "Copied 3 count(s) to " + server);
+    QCOMPARE(progress->text(), "Copied 3 count(s) to " + server);
     f.dialogs.queueText(server);
     f.form->action("Server Repository...")->trigger();
     QVERIFY2(f.dialogs.unexpected().isEmpty(), qPrintable(f.dialogs.unexpected() + f.dialogs.texts().join('|')));
