@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace qm {
 
 namespace {
@@ -32,6 +35,9 @@ QString CountEditLock::ThisHolder()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
+    // A program started by a service or a desktop launcher may have neither.
+    if (const passwd *entry = user.isEmpty() ? getpwuid(getuid()) : nullptr)
+        user = QString::fromLocal8Bit(entry->pw_name);
     return (user.isEmpty() ? QStringLiteral("someone") : user) + QLatin1Char('@') + QSysInfo::machineHostName();
 }
 
