@@ -612,7 +612,17 @@ void TestBackupCommands::serverRepositoryFromTheCatalogue()
     f.form->action("Delete Count")->trigger();
     QCOMPARE(f.dialogs.texts().constLast(), "error: The count is being edited by " + seen + " - Delete not allowed");
     QCOMPARE(f.treeLines(), family);
-    // Closed there, it opens for editing here.
+    // Their program gone, however it ended, it opens for editing here; so
+    // it does once they close it.
+    Database third(QStringLiteral("third analyst"));
+    third.openServer(server);
+    CountEditLock crashed(third);
+    QCOMPARE(crashed.take(2), QString());
+    third.close();
+    f.select(2);
+    f.form->action("&Open...")->trigger();
+    QCOMPARE(seen, QString());
+    f.select(3);
     theirs.release();
     f.form->action("&Open...")->trigger();
     QCOMPARE(seen, QString());
