@@ -27,13 +27,13 @@
 
 namespace qm::cli {
 
-namespace {
-
 void PrintJson(const QJsonValue &value)
 {
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     PrintBytes(doc.toJson(QJsonDocument::Indented));
 }
+
+namespace {
 
 QString Padded(const QString &text, int width)
 {

@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QPdfWriter>
 
 #include <cstdio>
 #include <memory>
@@ -39,15 +38,6 @@ report::CountReportData ReportData(Database &db, const CountRow &row, SummaryMod
     data.transPictures = TransTreeImages();
     data.filePictures = FileTreeImages();
     return data;
-}
-
-QPageSize PaperOption(const QString &text)
-{
-    if (text.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0)
-        return QPageSize(QPageSize::A4);
-    if (text.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0)
-        return QPageSize(QPageSize::Letter);
-    throw CliError{ExitUsage, QStringLiteral("--paper takes a4 or letter, not \"%1\".").arg(text)};
 }
 
 } // namespace
@@ -86,25 +76,31 @@ int RunReport(const QString &db, const QStringList &words)
     }
 
     const auto paint = [&](QIODevice *device) {
-        QPdfWriter writer(device);
-        writer.setPageLayout(report::ReportPageLayout(paper));
-        writer.setTitle(form->ReportTitle());
-        writer.setCreator(QStringLiteral("Quillmark"));
-        report::TDevicePainter painter;
-        if (!painter.Begin(&writer))
-            return false;
-        for (const report::ReportPage &page : pages)
-            painter.Paint(page);
-        return painter.End();
+        return report::WriteReportPdf(device, report::ReportPageLayout(paper), form->ReportTitle(), pages);
     };
 
+    return SavePdf(output, folder, paint, int(pages.size()), QStringLiteral("report"), QStringLiteral("Report"));
+}
+
+QPageSize PaperOption(const QString &text)
+{
+    if (text.compare(QLatin1String("a4"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::A4);
+    if (text.compare(QLatin1String("letter"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::Letter);
+    throw CliError{ExitUsage, QStringLiteral("--paper takes a4 or letter, not \"%1\".").arg(text)};
+}
+
+int SavePdf(const QString &output, const QString &folder, const std::function<bool(QIODevice *)> &paint, int pages,
+            const QString &what, const QString &What)
+{
     if (output == QLatin1String("-")) {
         QBuffer pdf;
         pdf.open(QIODevice::WriteOnly);
         if (!paint(&pdf))
-            throw CliError{ExitFailure, QStringLiteral("The report could not be written to stdout.")};
+            throw CliError{ExitFailure, QStringLiteral("The %1 could not be written to stdout.").arg(what)};
         PrintBytes(pdf.data());
-        std::fprintf(stderr, "Report written to stdout (%d pages)\n", int(pages.size()));
+        std::fprintf(stderr, "%s written to stdout (%d pages)\n", qPrintable(What), pages);
         return ExitOk;
     }
 
@@ -112,19 +108,19 @@ int RunReport(const QString &db, const QStringList &words)
     // failure leaves an earlier file of that name as it was.
     OutputFile file(output, folder);
     const QString shown = QDir::toNativeSeparators(output);
-    const auto failed = [&shown, &file] {
+    const auto failed = [&] {
         return CliError{file.refused() ? ExitRefused : ExitFailure,
-                        QStringLiteral("The report could not be saved as \"%1\":\n%2").arg(shown, file.errorString())};
+                        QStringLiteral("The %1 could not be saved as \"%2\":\n%3").arg(what, shown, file.errorString())};
     };
     if (!file.open())
         throw failed();
     if (!paint(file.device())) {
         file.cancel();
-        throw CliError{ExitFailure, QStringLiteral("The report could not be saved as \"%1\".").arg(shown)};
+        throw CliError{ExitFailure, QStringLiteral("The %1 could not be saved as \"%2\".").arg(what, shown)};
     }
     if (!file.commit())
         throw failed();
-    std::fprintf(stderr, "Report saved as %s (%d pages)\n", qPrintable(shown), int(pages.size()));
+    std::fprintf(stderr, "%s saved as %s (%d pages)\n", qPrintable(What), qPrintable(shown), pages);
     return ExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -38,6 +39,7 @@ const char *const kUsage =
     "  check     the database's integrity and every count's figures\n"
     "  init      prepare an empty PostgreSQL database as a shared repository\n"
     "  copy      every count from one location to another (folder or server)\n"
+    "  diff      what changed between two counts, and the function points it moved\n"
     "\n"
     "Options:\n"
     "  --db LOCATION  the database folder (default: the one Quillmark uses),\n"
@@ -147,6 +149,21 @@ const QHash<QString, const char *> &CommandHelp()
          "unless --merge: the copies then take numbers after the target's own.\n"
          "A name the target already has gets a suffix \" (2)\"; each renamed\n"
          "count is reported.\n"},
+        {QStringLiteral("diff"),
+         "Usage: quillmark-cli diff COUNT_A COUNT_B [--json] [--all] [-o FILE.pdf] [--paper a4|letter]\n\n"
+         "Compares two saved counts: which transactions, groups and files were\n"
+         "added, removed or changed from COUNT_A to COUNT_B, each changed field\n"
+         "with its value before and after, the function points each function\n"
+         "type moved, and both counts' totals, factors and changed general\n"
+         "system characteristics. Items of counts derived from one another (or\n"
+         "from one ancestor) are paired by their tags; of unrelated counts, by\n"
+         "kind, type, group and name, which the output says.\n"
+         "Exit status: 0 the counts are equal, 2 they differ, 1 usage, 3 failure.\n\n"
+         "  --all        list the unchanged items too\n"
+         "  --json       one JSON object with every item (see the README)\n"
+         "  -o FILE.pdf  the comparison report as the program prints it (-o -:\n"
+         "               to stdout); a file of the database folder is refused\n"
+         "  --paper P    a4 (default) or letter, for -o\n"},
         {QStringLiteral("check"),
          "Usage: quillmark-cli check [--json]\n\n"
          "Runs SQLite's integrity check, then checks every saved count: tags are\n"
@@ -169,6 +186,7 @@ const QHash<QString, Runner> &Commands()
         {QStringLiteral("report"), RunReport}, {QStringLiteral("backup"), RunBackup},
         {QStringLiteral("restore"), RunRestore}, {QStringLiteral("check"), RunCheck},
         {QStringLiteral("init"), RunInit},     {QStringLiteral("copy"), RunCopy},
+        {QStringLiteral("diff"), RunDiff},
     };
     return commands;
 }
@@ -275,9 +293,14 @@ int Run(int argc, char *argv[])
     }
 
     qInstallMessageHandler(FilterMessages);
-    // Only the report paints; it needs fonts but never a display.
+    // Only the reports paint; they need fonts but never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (command == QLatin1String("report")) {
+    const bool paints = command == QLatin1String("report")
+                        || (command == QLatin1String("diff")
+                            && std::any_of(words.cbegin(), words.cend(), [](const QString &w) {
+                                   return w == QLatin1String("-o") || w.startsWith(QLatin1String("--output"));
+                               }));
+    if (paints) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -180,8 +180,12 @@ void CountTree::Destroy(CountNode *node)
 
 namespace {
 
-const QString kTransColumns =
-    QStringLiteral("SELECT Tag, Description, Owner_Tag, Type, FP_Val, Change_Type, Complexity FROM Trans ");
+// Over the working tables, or the saved ones ("C" before the name).
+QString TransColumns(const QString &prefix = {})
+{
+    return QStringLiteral("SELECT Tag, Description, Owner_Tag, Type, FP_Val, Change_Type, Complexity FROM %1Trans ")
+        .arg(prefix);
+}
 const QString kTransOrder = QStringLiteral("ORDER BY Owner_Tag, Description");
 
 TreeConfig ItemTreeConfig()
@@ -216,21 +220,35 @@ TreeConfig FileTreeConfig()
 
 void SetTransactionTreeSources(StoreQuery &parents, StoreQuery &items)
 {
-    parents.setSql(kTransColumns + QStringLiteral("WHERE Type = 'G' AND Count_Id = :Count_Id"), kTransOrder);
-    items.setSql(kTransColumns + QStringLiteral("WHERE Type IN ('I', 'O', 'Q') AND Count_Id = :Count_Id"),
+    SetTransactionTreeSources(parents, items, {});
+}
+
+void SetTransactionTreeSources(StoreQuery &parents, StoreQuery &items, const QString &prefix)
+{
+    parents.setSql(TransColumns(prefix) + QStringLiteral("WHERE Type = 'G' AND Count_Id = :Count_Id"), kTransOrder);
+    items.setSql(TransColumns(prefix) + QStringLiteral("WHERE Type IN ('I', 'O', 'Q') AND Count_Id = :Count_Id"),
                  kTransOrder);
 }
 
 void SetFileTreeSource(StoreQuery &items)
 {
-    items.setSql(QStringLiteral("SELECT Tag, Description, Type, FP_Val, Change_Type, Complexity FROM Files "
-                                "WHERE Count_Id = :Count_Id"));
+    SetFileTreeSource(items, {});
 }
 
-CountTree TransactionTree(Database &db, int countId, bool filterOn, const QString &condition)
+void SetFileTreeSource(StoreQuery &items, const QString &prefix)
+{
+    items.setSql(QStringLiteral("SELECT Tag, Description, Type, FP_Val, Change_Type, Complexity FROM %1Files "
+                                "WHERE Count_Id = :Count_Id")
+                     .arg(prefix));
+}
+
+namespace {
+
+CountTree TransactionTreeFrom(Database &db, const QString &prefix, int countId, bool filterOn,
+                              const QString &condition)
 {
     StoreQuery parents, items;
-    SetTransactionTreeSources(parents, items);
+    SetTransactionTreeSources(parents, items, prefix);
     parents.setParam(QStringLiteral("Count_Id"), countId);
     items.setParam(QStringLiteral("Count_Id"), countId);
     items.setConditionLine(filterOn ? condition : QString());
@@ -241,10 +259,10 @@ CountTree TransactionTree(Database &db, int countId, bool filterOn, const QStrin
     return tree;
 }
 
-CountTree FileTree(Database &db, int countId, bool filterOn, const QString &condition)
+CountTree FileTreeFrom(Database &db, const QString &prefix, int countId, bool filterOn, const QString &condition)
 {
     StoreQuery items;
-    SetFileTreeSource(items);
+    SetFileTreeSource(items, prefix);
     items.setParam(QStringLiteral("Count_Id"), countId);
     items.setConditionLine(filterOn ? condition : QString());
     TreeConfig config = FileTreeConfig();
@@ -252,6 +270,30 @@ CountTree FileTree(Database &db, int countId, bool filterOn, const QString &cond
     CountTree tree;
     tree.Load(db, config, nullptr, items);
     return tree;
+}
+
+const QString kSavedPrefix = QStringLiteral("C");
+
+} // namespace
+
+CountTree TransactionTree(Database &db, int countId, bool filterOn, const QString &condition)
+{
+    return TransactionTreeFrom(db, {}, countId, filterOn, condition);
+}
+
+CountTree FileTree(Database &db, int countId, bool filterOn, const QString &condition)
+{
+    return FileTreeFrom(db, {}, countId, filterOn, condition);
+}
+
+CountTree SavedTransactionTree(Database &db, int countId)
+{
+    return TransactionTreeFrom(db, kSavedPrefix, countId, false, {});
+}
+
+CountTree SavedFileTree(Database &db, int countId)
+{
+    return FileTreeFrom(db, kSavedPrefix, countId, false, {});
 }
 
 } // namespace qm

@@ -101,10 +101,17 @@ TreeConfig TransactionTreeConfig();
 TreeConfig FileTreeConfig();
 void SetTransactionTreeSources(StoreQuery &parents, StoreQuery &items);
 void SetFileTreeSource(StoreQuery &items);
+// The same over the saved tables when prefix is "C".
+void SetTransactionTreeSources(StoreQuery &parents, StoreQuery &items, const QString &prefix);
+void SetFileTreeSource(StoreQuery &items, const QString &prefix);
 
 // The count's trees as the editor shows them. With the filter on, the
 // condition line narrows the items and only the groups they need are added.
 CountTree TransactionTree(Database &db, int countId, bool filterOn = false, const QString &condition = {});
 CountTree FileTree(Database &db, int countId, bool filterOn = false, const QString &condition = {});
+// A saved count's trees, read where it is stored, as the editor shows them
+// once it is opened; nothing is written.
+CountTree SavedTransactionTree(Database &db, int countId);
+CountTree SavedFileTree(Database &db, int countId);
 
 } // namespace qm

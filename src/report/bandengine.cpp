@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -516,6 +517,21 @@ bool TDevicePainter::End()
     delete m_painter;
     m_painter = nullptr;
     return ok;
+}
+
+bool WriteReportPdf(QIODevice *device, const QPageLayout &layout, const QString &title,
+                    const QList<ReportPage> &pages)
+{
+    QPdfWriter writer(device);
+    writer.setPageLayout(layout);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Quillmark"));
+    TDevicePainter painter;
+    if (!painter.Begin(&writer))
+        return false;
+    for (const ReportPage &page : pages)
+        painter.Paint(page);
+    return painter.End();
 }
 
 } // namespace qm::report

@@ -17,6 +17,8 @@
 
 #include <deque>
 
+class QIODevice;
+class QPageLayout;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -187,5 +189,9 @@ private:
     int m_to = 0;
     int m_painted = 0;
 };
+
+// Writes laid-out pages as a PDF document to device; false when it fails.
+bool WriteReportPdf(QIODevice *device, const QPageLayout &layout, const QString &title,
+                    const QList<ReportPage> &pages);
 
 } // namespace qm::report

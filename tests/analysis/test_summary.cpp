@@ -1,4 +1,8 @@
+#include "analysis/countcomparison.h"
 #include "analysis/summary.h"
+#include "countfixture.h"
+#include "store/database.h"
+#include "testdatabase.h"
 
 #include <QtTest>
 
@@ -45,6 +49,80 @@ QString sums(const SummaryTable &table)
     return QStringLiteral("%1+%2/%3").arg(s.added).arg(s.modified).arg(s.deleted);
 }
 
+// Every item of a comparison: "status path", then " | field: before -> after"
+// for each field that differs.
+QStringList ComparedLines(const CountComparison &c)
+{
+    QStringList out;
+    for (const ComparedItem &item : c.items) {
+        QString line = CompareStatusText(item.status) + u' ' + ComparedItemPath(item);
+        for (const CompareField &f : item.changes)
+            line += QStringLiteral(" | %1: %2 -> %3").arg(f.field, f.before, f.after);
+        out << line;
+    }
+    return out;
+}
+
+// A base count (1), an enhancement derived from it (2) with every kind of
+// change, an unrelated rewrite (3), and two unrelated counts (4, 5) each
+// with one name twice.
+void InsertComparedCounts(Database &db)
+{
+    using namespace test;
+    const auto trans = [&db](int count, int tag, const QString &name, double fp, const QString &type, int owner,
+                             int inDets = 0, int outDets = 0) {
+        TransRow row(count, tag, name, fp, type, QStringLiteral("A"), owner);
+        row.inputDets = inDets;
+        row.outputDets = outDets;
+        row.complexity = type == QLatin1String("G") ? QStringLiteral("0") : QStringLiteral("2");
+        InsertTrans(db, row);
+    };
+    const auto file = [&db](int count, int tag, const QString &name, double fp, const QString &type) {
+        FileRow row(count, tag, name, fp, type);
+        row.rets = 2;
+        row.dets = 10;
+        InsertFile(db, row);
+    };
+    InsertCount(db, CountRow(1, QStringLiteral("PAY"), QStringLiteral("Base")));
+    trans(1, 10, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(1, 11, QStringLiteral("Payments"), 0, QStringLiteral("G"), 0);
+    trans(1, 20, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 10, 5);
+    trans(1, 21, QStringLiteral("Employee list"), 5, QStringLiteral("O"), 10);
+    trans(1, 22, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 11);
+    trans(1, 23, QStringLiteral("Old report"), 5, QStringLiteral("O"), 11);
+    file(1, 50, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    file(1, 51, QStringLiteral("Tax rates"), 5, QStringLiteral("E"));
+    file(1, 52, QStringLiteral("Old archive"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(1, 50, 20));
+
+    InsertCount(db, CountRow(2, QStringLiteral("PAY"), QStringLiteral("Release 2"), QStringLiteral("E"), 1));
+    db.exec(QStringLiteral("UPDATE CCounts SET VAF_3 = 4 WHERE Id = 2"));
+    trans(2, 10, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(2, 11, QStringLiteral("Payments"), 0, QStringLiteral("G"), 0);
+    trans(2, 20, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 10, 7);
+    trans(2, 21, QStringLiteral("Employee listing"), 5, QStringLiteral("O"), 10);
+    trans(2, 22, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 10);
+    trans(2, 24, QStringLiteral("Raise"), 3, QStringLiteral("Q"), 11);
+    file(2, 50, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    file(2, 51, QStringLiteral("Tax rates"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(2, 51, 20));
+
+    InsertCount(db, CountRow(3, QStringLiteral("PAY"), QStringLiteral("Rewrite")));
+    trans(3, 30, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(3, 31, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 30, 5);
+    trans(3, 32, QStringLiteral("Employee list"), 5, QStringLiteral("Q"), 30);
+    trans(3, 33, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 0);
+    file(3, 60, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(3, 60, 31));
+
+    for (const int count : {4, 5}) {
+        InsertCount(db, CountRow(count, QStringLiteral("DUP"), QStringLiteral("Duplicates %1").arg(count)));
+        trans(count, count * 10, QStringLiteral("Report"), 4, QStringLiteral("O"), 0, 0, 3);
+        trans(count, count * 10 + 1, QStringLiteral("Report"), count == 4 ? 5 : 7, QStringLiteral("O"), 0, 0,
+              count == 4 ? 9 : 12);
+    }
+}
+
 } // namespace
 
 class TestSummary : public QObject
@@ -56,6 +134,8 @@ private slots:
     void modes();
     void overflow_data();
     void overflow();
+    void comparison_data();
+    void comparison();
 };
 
 void TestSummary::modes_data()
@@ -164,6 +244,83 @@ void TestSummary::overflow()
     SummaryTable table(SummaryMode(mode), 1, 1.0, 1.0);
     QCOMPARE(int(table.Walk(nodes, QStringLiteral("T"))), result);
     QCOMPARE(int(table.entries().size()), keptRows);
+}
+
+void TestSummary::comparison_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("matching");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("ambiguities");
+    QTest::newRow("enhancement derived from its base")
+        << 1 << 2 << "Items matched by tag: C00000002 derives from C00000001."
+        << QStringList{"Unchanged Employees",
+                       "Changed Employees / Add employee | Input DETs: 5 -> 7 | Files unlinked (input): Employee "
+                       "master ->  | Files linked (input):  -> Tax rates",
+                       "Changed Employees / Employee listing | Name: Employee list -> Employee listing",
+                       "Changed Employees / Salary run | Group: Payments -> Employees",
+                       "Unchanged Payments",
+                       "Removed Payments / Old report",
+                       "Added Payments / Raise",
+                       "Unchanged Employee master",
+                       "Removed Old archive",
+                       "Changed Tax rates | Type: External Interface -> Internal Logical | Function points: 5 -> 7"}
+        << 0;
+    QTest::newRow("unrelated counts by name")
+        << 1 << 3 << "Items matched by kind, type, group and name: the counts are not derived from one another."
+        << QStringList{"Unchanged Employees",
+                       "Unchanged Employees / Add employee",
+                       "Changed Employees / Employee list | Type: External Output -> External Inquiry",
+                       "Removed Payments",
+                       "Removed Payments / Old report",
+                       "Changed Salary run | Group: Payments -> ",
+                       "Unchanged Employee master",
+                       "Removed Old archive",
+                       "Removed Tax rates"}
+        << 0;
+    QTest::newRow("a count against itself")
+        << 2 << 2 << "Items matched by tag: it is the same count."
+        << QStringList{"Unchanged Employees", "Unchanged Employees / Add employee",
+                       "Unchanged Employees / Employee listing", "Unchanged Employees / Salary run",
+                       "Unchanged Payments", "Unchanged Payments / Raise", "Unchanged Employee master",
+                       "Unchanged Tax rates"}
+        << 0;
+    // The same name twice on both sides: paired in the trees' order (by
+    // value), every time, and said.
+    QTest::newRow("duplicate names")
+        << 4 << 5 << "Items matched by kind, type, group and name: the counts are not derived from one another."
+        << QStringList{"Unchanged Report", "Changed Report | Output DETs: 9 -> 12 | Function points: 5 -> 7"} << 1;
+}
+
+void TestSummary::comparison()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(QString, matching);
+    QFETCH(QStringList, lines);
+    QFETCH(int, ambiguities);
+    test::TestDatabaseDir dir;
+    Database db(QStringLiteral("comparison"));
+    db.open(dir.path());
+    InsertComparedCounts(db);
+    const CountComparison c = CompareCounts(db, before, after);
+    QCOMPARE(c.matchingText, matching);
+    QCOMPARE(ComparedLines(c), lines);
+    QCOMPARE(c.ambiguities.size(), ambiguities);
+    QCOMPARE(c.equal(), before == after);
+    QCOMPARE(ComparedLines(CompareCounts(db, before, after)), lines);
+    if (QTest::currentDataTag() != QLatin1String("enhancement derived from its base"))
+        return;
+    QStringList types;
+    for (const CompareTypeTotals &t : c.types)
+        types << QStringLiteral("%1 +%2 -%3 ~%4 %5>%6").arg(t.functionType).arg(t.added).arg(t.removed).arg(t.changed)
+                     .arg(t.before).arg(t.after);
+    QCOMPARE(types, (QStringList{"EI +0 -0 ~2 8>8", "EO +0 -1 ~1 10>5", "EQ +1 -0 ~0 0>3", "ILF +0 -1 ~1 14>14",
+                                 "EIF +0 -0 ~0 5>0"}));
+    QCOMPARE(c.before.totals.unadjusted, 37);
+    QCOMPARE(c.after.totals.unadjusted, 30);
+    QCOMPARE(c.changedCharacteristics, QList<int>{3});
 }
 
 QTEST_GUILESS_MAIN(TestSummary)

@@ -214,6 +214,7 @@ private slots:
     void deepAndLoopingOwnersAreWalked();
     void usageAndFailures_data();
     void usageAndFailures();
+    void diffSaysWhatChanged();
     void reportWritesAPdf_data();
     void reportWritesAPdf();
     void outputTargetsOfTheDatabaseAreRefused_data();
@@ -884,6 +885,9 @@ void TestCli::usageAndFailures_data()
                                    << "--field-delimiter takes , tab # or @";
     QTest::newRow("unknown count") << QStringList{"show", "Payrol"} << 2 << "Did you mean:";
     QTest::newRow("report without file") << QStringList{"report", "Payroll"} << 1 << "needs -o FILE.pdf";
+    QTest::newRow("diff of one count") << QStringList{"diff", "Payroll"} << 1 << "diff";
+    // 2 would say the counts differ.
+    QTest::newRow("diff of an unknown count") << QStringList{"diff", "Payroll", "Payrol"} << 1 << "Did you mean:";
     QTest::newRow("missing import file") << QStringList{"import", "/nonexistent/x.txt"} << 3 << "Cannot read";
     QTest::newRow("endless import") << QStringList{"import", "/dev/zero"} << 2
                                     << "Cannot import /dev/zero: line 1 is longer than 1 MiB";
@@ -1321,6 +1325,51 @@ void TestCli::programsAndWritersAtOnceOnTheServer()
         QCOMPARE(exported.count("\"LINKS\""), original.count("\"LINKS\""));
         QCOMPARE(exported.count("\"TRANS\""), original.count("\"TRANS\""));
     }
+}
+
+// The exit status says whether the counts differ; the text, the JSON and
+// the PDF say how.
+void TestCli::diffSaysWhatChanged()
+{
+    const QString payroll = ExtIdText(m_payrollExt);
+    const Result same = Cli(withDb({"diff", payroll, "Payroll"}));
+    QCOMPARE(same.code, 0);
+    QVERIFY2(same.out.contains("No item differs."), same.out.constData());
+
+    const QString random = ExtIdText(m_fx->Scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {m_randomId}).toLongLong());
+    const Result text = Cli(withDb({"diff", payroll, random}));
+    QCOMPARE(text.code, 2);
+    QVERIFY2(text.out.contains("Items matched by kind, type, group and name"), text.out.constData());
+    const Result json = Cli(withDb({"diff", payroll, random, "--json"}));
+    QCOMPARE(json.code, 2);
+    const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(o.value("matching").toString(), QString("name"));
+    QCOMPARE(o.value("equal").toBool(), false);
+    QCOMPARE(o.value("before").toObject().value("number").toString(), payroll);
+    const QJsonArray items = o.value("items").toArray();
+    int removed = 0;
+    int differing = 0;
+    for (const QJsonValue &item : items) {
+        const QJsonObject i = item.toObject();
+        // Every payroll item is on the before side, paired or removed.
+        QCOMPARE(i.value("before").isNull(), i.value("status").toString() == QLatin1String("added"));
+        removed += i.value("status").toString() == QLatin1String("removed");
+        differing += i.value("status").toString() != QLatin1String("unchanged");
+    }
+    QVERIFY(removed > 0);
+    QVERIFY(o.value("differences").toInt() >= differing);
+
+    const QString pdf = m_out.filePath(QStringLiteral("diff.pdf"));
+    QCOMPARE(Cli(withDb({"diff", payroll, random, "-o", pdf})).code, 2);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF's text cannot be read back");
+    QProcess read;
+    read.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(read.waitForFinished(30000));
+    const QString body = QString::fromUtf8(read.readAllStandardOutput());
+    QVERIFY2(body.contains("Count Comparison") && body.contains("Before: " + payroll + " Payroll")
+                 && body.contains(QString("Differences (%1 of %2 items)").arg(differing).arg(items.size())),
+             qPrintable(body.left(400).replace('\n', '|')));
 }
 
 void TestCli::reportWritesAPdf_data()
