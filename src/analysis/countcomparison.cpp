@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <deque>
+#include <utility>
 
 namespace qm {
 
@@ -25,6 +25,8 @@ struct Entry
     int parent = -1; // the owning group's entry on the same side
     QList<qint64> inFileTags, outFileTags;
     int compared = -1; // its item in the result
+    QString nameKey, pathKey; // when pairing by name
+    bool read = false;        // its figures read
 };
 
 struct CountItems
@@ -79,6 +81,8 @@ CountItems ReadCount(Database &db, int id)
             e.side.tag = node.info.key.toLongLong();
             e.side.name = node.info.name;
             e.side.type = node.info.type.trimmed();
+            e.side.changeType = node.info.type2.trimmed();
+            e.side.complexity = node.info.type3.trimmed();
             e.kind = isFiles ? CompareKind::File
                              : (e.side.type == code::TransGroup ? CompareKind::Group : CompareKind::Transaction);
             e.parent = depth > 0 ? openGroups.back() : -1;
@@ -94,36 +98,31 @@ CountItems ReadCount(Database &db, int id)
     walk(trans, false);
     walk(files, true);
 
-    QSqlQuery t = db.exec(QStringLiteral("SELECT Tag, Change_Type, Complexity, FP_Val, Input_Det_Count, "
-                                         "Input_File_Count, Output_Det_Count, Output_File_Count "
-                                         "FROM CTrans WHERE Count_Id = ?"),
+    // The trees hold the codes; the figures are read beside them. A tag
+    // met twice keeps its first row, as its node does.
+    QSqlQuery t = db.exec(QStringLiteral("SELECT Tag, FP_Val, Input_Det_Count, Input_File_Count, Output_Det_Count, "
+                                         "Output_File_Count FROM CTrans WHERE Count_Id = ?"),
                           {id});
     while (t.next()) {
         const auto it = out.transByTag.constFind(t.value(0).toLongLong());
-        if (it == out.transByTag.cend())
+        if (it == out.transByTag.cend() || std::exchange(out.entries[size_t(*it)].read, true))
             continue;
         CompareSide &s = out.entries[size_t(*it)].side;
-        s.changeType = t.value(1).toString().trimmed();
-        s.complexity = t.value(2).toString().trimmed();
-        s.fpVal = t.value(3).toDouble();
-        s.inDets = t.value(4).toInt();
-        s.inFtrs = t.value(5).toInt();
-        s.outDets = t.value(6).toInt();
-        s.outFtrs = t.value(7).toInt();
+        s.fpVal = t.value(1).toDouble();
+        s.inDets = t.value(2).toInt();
+        s.inFtrs = t.value(3).toInt();
+        s.outDets = t.value(4).toInt();
+        s.outFtrs = t.value(5).toInt();
     }
-    QSqlQuery f = db.exec(QStringLiteral("SELECT Tag, Change_Type, Complexity, FP_Val, RET_Count, DET_Count "
-                                         "FROM CFiles WHERE Count_Id = ?"),
-                          {id});
+    QSqlQuery f = db.exec(QStringLiteral("SELECT Tag, FP_Val, RET_Count, DET_Count FROM CFiles WHERE Count_Id = ?"), {id});
     while (f.next()) {
         const auto it = out.fileByTag.constFind(f.value(0).toLongLong());
-        if (it == out.fileByTag.cend())
+        if (it == out.fileByTag.cend() || std::exchange(out.entries[size_t(*it)].read, true))
             continue;
         CompareSide &s = out.entries[size_t(*it)].side;
-        s.changeType = f.value(1).toString().trimmed();
-        s.complexity = f.value(2).toString().trimmed();
-        s.fpVal = f.value(3).toDouble();
-        s.rets = f.value(4).toInt();
-        s.dets = f.value(5).toInt();
+        s.fpVal = f.value(1).toDouble();
+        s.rets = f.value(2).toInt();
+        s.dets = f.value(3).toInt();
     }
     QSqlQuery l = db.exec(QStringLiteral("SELECT Trans_Tag, File_Tag, Input_Output_Flag FROM CFilesLink "
                                          "WHERE Count_Id = ?"),
@@ -176,9 +175,10 @@ QString PathKey(const QStringList &groups)
     return keys.join(QChar(0x1e));
 }
 
-QChar KindKey(CompareKind kind)
+QString KindKey(CompareKind kind)
 {
-    return kind == CompareKind::File ? u'F' : kind == CompareKind::Group ? u'G' : u'T';
+    return kind == CompareKind::File ? QStringLiteral("F") : kind == CompareKind::Group ? QStringLiteral("G")
+                                                                                         : QStringLiteral("T");
 }
 
 QString TypeText(CompareKind kind, const QString &code)
@@ -191,12 +191,18 @@ QString Points(double v)
     return QString::number(v, 'g', 12);
 }
 
+// In the file tree's order, which is the order of the files' entries.
 QStringList FileNames(const QList<qint64> &tags, const QHash<qint64, int> &byTag, const std::vector<Entry> &entries)
 {
-    QStringList names;
+    std::vector<int> at;
+    at.reserve(size_t(tags.size()));
     for (qint64 tag : tags)
-        names << entries[size_t(byTag.value(tag))].side.name;
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return CompareText(a, b) < 0; });
+        at.push_back(byTag.value(tag));
+    std::sort(at.begin(), at.end());
+    QStringList names;
+    names.reserve(qsizetype(at.size()));
+    for (int i : at)
+        names << entries[size_t(i)].side.name;
     return names;
 }
 
@@ -237,17 +243,19 @@ public:
     // pair in the order of the trees.
     void pairByName()
     {
+        for (std::vector<Entry> *entries : {&m_a.entries, &m_b.entries})
+            for (Entry &e : *entries) {
+                e.nameKey = NameKey(e.side.name);
+                e.pathKey = PathKey(e.side.groups);
+            }
         const auto strict = [](const Entry &e) {
-            return QString(KindKey(e.kind)) + e.side.type + u'\x1f' + PathKey(e.side.groups) + u'\x1f'
-                   + NameKey(e.side.name);
+            return KindKey(e.kind) + e.side.type + u'\x1f' + e.pathKey + u'\x1f' + e.nameKey;
         };
-        const auto moved = [](const Entry &e) {
-            return QString(KindKey(e.kind)) + e.side.type + u'\x1f' + NameKey(e.side.name);
-        };
+        const auto moved = [](const Entry &e) { return KindKey(e.kind) + e.side.type + u'\x1f' + e.nameKey; };
         const auto retyped = [](const Entry &e) {
-            return QString(KindKey(e.kind)) + u'\x1f' + PathKey(e.side.groups) + u'\x1f' + NameKey(e.side.name);
+            return KindKey(e.kind) + (u'\x1f' + e.pathKey) + u'\x1f' + e.nameKey;
         };
-        const auto named = [](const Entry &e) { return QString(KindKey(e.kind)) + u'\x1f' + NameKey(e.side.name); };
+        const auto named = [](const Entry &e) { return KindKey(e.kind) + (u'\x1f' + e.nameKey); };
         pass(strict);
         pass(moved);
         pass(retyped);
@@ -286,29 +294,36 @@ private:
     template <class KeyOf>
     void pass(KeyOf keyOf)
     {
-        QHash<QString, std::deque<Entry *>> waiting;
-        QHash<QString, int> afterCount;
+        struct Bucket
+        {
+            std::vector<Entry *> before;
+            size_t next = 0;
+            int after = 0;
+        };
+        QHash<QString, Bucket> buckets;
+        m_ambiguous.clear();
         for (Entry &e : m_a.entries)
             if (e.compared < 0)
-                waiting[keyOf(e)].push_back(&e);
-        for (Entry &e : m_b.entries)
-            if (e.compared < 0)
-                ++afterCount[keyOf(e)];
+                buckets[keyOf(e)].before.push_back(&e);
+        std::vector<std::pair<Entry *, Bucket *>> waiting;
         for (Entry &e : m_b.entries) {
             if (e.compared >= 0)
                 continue;
-            const QString key = keyOf(e);
-            auto it = waiting.find(key);
-            if (it == waiting.end() || it->empty())
+            const auto it = buckets.find(keyOf(e));
+            if (it == buckets.end())
                 continue;
-            if ((it->size() > 1 || afterCount.value(key) > 1) && !m_ambiguous.contains(key)) {
-                m_ambiguous.insert(key);
+            ++it->after;
+            waiting.emplace_back(&e, &*it);
+        }
+        for (auto &[e, bucket] : waiting) {
+            if (bucket->next == bucket->before.size())
+                continue;
+            if ((bucket->before.size() > 1 || bucket->after > 1) && !m_ambiguous.contains(bucket)) {
+                m_ambiguous.insert(bucket);
                 m_out.ambiguities << QStringLiteral("%1 \"%2\" occurs more than once; paired in the order of the trees")
-                                         .arg(CompareKindText(e.kind), e.side.name);
+                                         .arg(CompareKindText(e->kind), e->side.name);
             }
-            pair(*it->front(), e);
-            it->pop_front();
-            afterCount[key] -= 1;
+            pair(*bucket->before[bucket->next++], *e);
         }
     }
 
@@ -345,6 +360,13 @@ private:
     void diffLinks(const QList<qint64> &before, const QList<qint64> &after, const QString &direction,
                    ComparedItem &item)
     {
+        // Mostly the same files in the same order.
+        if (before.size() == after.size()
+            && std::equal(before.cbegin(), before.cend(), after.cbegin(), [this](qint64 x, qint64 y) {
+                   return m_a.entries[size_t(m_a.fileByTag.value(x))].compared
+                          == m_b.entries[size_t(m_b.fileByTag.value(y))].compared;
+               }))
+            return;
         QSet<int> beforeFiles, afterFiles;
         for (qint64 tag : before)
             beforeFiles.insert(m_a.entries[size_t(m_a.fileByTag.value(tag))].compared);
@@ -374,25 +396,39 @@ private:
             if (before != after)
                 c << CompareField{name, before, after};
         };
+        // Texts are made only for what differs: most items of a derived
+        // count are as they were.
+        const auto number = [&c](const QString &name, int before, int after) {
+            if (before != after)
+                c << CompareField{name, QString::number(before), QString::number(after)};
+        };
+        const auto coded = [&c](const QString &name, const QString &before, const QString &after,
+                                QString (*text)(const QString &)) {
+            if (before != after)
+                c << CompareField{name, text(before), text(after)};
+        };
         field(QStringLiteral("Name"), x.name, y.name);
-        field(QStringLiteral("Group"), x.groups.join(QStringLiteral(" / ")), y.groups.join(QStringLiteral(" / ")));
-        field(QStringLiteral("Type"), TypeText(a.kind, x.type), TypeText(b.kind, y.type));
+        if (x.groups != y.groups)
+            c << CompareField{QStringLiteral("Group"), x.groups.join(QStringLiteral(" / ")), y.groups.join(QStringLiteral(" / "))};
+        if (x.type != y.type || a.kind != b.kind)
+            c << CompareField{QStringLiteral("Type"), TypeText(a.kind, x.type), TypeText(b.kind, y.type)};
         if (item.kind == CompareKind::Group)
             return;
-        field(QStringLiteral("Change type"), ChangeTypeText(x.changeType), ChangeTypeText(y.changeType));
+        coded(QStringLiteral("Change type"), x.changeType, y.changeType, ChangeTypeText);
         if (item.kind == CompareKind::File) {
-            field(QStringLiteral("RETs"), QString::number(x.rets), QString::number(y.rets));
-            field(QStringLiteral("DETs"), QString::number(x.dets), QString::number(y.dets));
+            number(QStringLiteral("RETs"), x.rets, y.rets);
+            number(QStringLiteral("DETs"), x.dets, y.dets);
         } else {
-            field(QStringLiteral("Input DETs"), QString::number(x.inDets), QString::number(y.inDets));
-            field(QStringLiteral("Input FTRs"), QString::number(x.inFtrs), QString::number(y.inFtrs));
-            field(QStringLiteral("Output DETs"), QString::number(x.outDets), QString::number(y.outDets));
-            field(QStringLiteral("Output FTRs"), QString::number(x.outFtrs), QString::number(y.outFtrs));
+            number(QStringLiteral("Input DETs"), x.inDets, y.inDets);
+            number(QStringLiteral("Input FTRs"), x.inFtrs, y.inFtrs);
+            number(QStringLiteral("Output DETs"), x.outDets, y.outDets);
+            number(QStringLiteral("Output FTRs"), x.outFtrs, y.outFtrs);
             diffLinks(a.inFileTags, b.inFileTags, QStringLiteral("input"), item);
             diffLinks(a.outFileTags, b.outFileTags, QStringLiteral("output"), item);
         }
-        field(QStringLiteral("Complexity"), ComplexityText(x.complexity), ComplexityText(y.complexity));
-        field(QStringLiteral("Function points"), Points(x.fpVal), Points(y.fpVal));
+        coded(QStringLiteral("Complexity"), x.complexity, y.complexity, ComplexityText);
+        if (x.fpVal != y.fpVal)
+            c << CompareField{QStringLiteral("Function points"), Points(x.fpVal), Points(y.fpVal)};
     }
 
     // Pre-order over the result's hierarchy, transactions before files,
@@ -404,15 +440,28 @@ private:
         std::vector<std::vector<int>> children(size_t(n) + 1);
         for (int i = 0; i < n; ++i)
             children[size_t(items[size_t(i)].parent < 0 ? n : items[size_t(i)].parent)].push_back(i);
+        // The after count's items come in its trees' order already; a list
+        // that removed items joined is ordered again by name, transactions
+        // before files as the trees stand.
         const QCollator &collator = TextCollator();
-        for (std::vector<int> &list : children)
-            std::stable_sort(list.begin(), list.end(), [&](int l, int r) {
-                const bool lf = items[size_t(l)].kind == CompareKind::File;
-                const bool rf = items[size_t(r)].kind == CompareKind::File;
+        for (std::vector<int> &list : children) {
+            if (std::none_of(list.cbegin(), list.cend(),
+                             [&](int i) { return items[size_t(i)].status == CompareStatus::Removed; }))
+                continue;
+            std::vector<std::pair<QCollatorSortKey, int>> keyed;
+            keyed.reserve(list.size());
+            for (int i : list)
+                keyed.emplace_back(collator.sortKey(items[size_t(i)].side().name), i);
+            std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &l, const auto &r) {
+                const bool lf = items[size_t(l.second)].kind == CompareKind::File;
+                const bool rf = items[size_t(r.second)].kind == CompareKind::File;
                 if (lf != rf)
                     return rf;
-                return collator.compare(items[size_t(l)].side().name, items[size_t(r)].side().name) < 0;
+                return l.first.compare(r.first) < 0;
             });
+            for (size_t k = 0; k < list.size(); ++k)
+                list[k] = keyed[k].second;
+        }
         std::vector<int> newIndex(size_t(n), -1);
         std::vector<ComparedItem> ordered;
         ordered.reserve(size_t(n));
@@ -437,7 +486,7 @@ private:
     CountItems &m_b;
     CountComparison &m_out;
     std::vector<std::pair<Entry *, Entry *>> m_from;
-    QSet<QString> m_ambiguous;
+    QSet<const void *> m_ambiguous; // buckets said once each pass
 };
 
 void AddTotals(CountComparison &out, const CountItems &a, const CountItems &b)
