@@ -440,14 +440,18 @@ private:
         std::vector<std::vector<int>> children(size_t(n) + 1);
         for (int i = 0; i < n; ++i)
             children[size_t(items[size_t(i)].parent < 0 ? n : items[size_t(i)].parent)].push_back(i);
-        // The after count's items come in its trees' order already; a list
-        // that removed items joined is ordered again by name, transactions
-        // before files as the trees stand.
+        // The after count's items keep the order of its trees (pairs were
+        // made before the added items, so that order is restored); a list
+        // that removed items joined is ordered by name, transactions before
+        // files as the trees stand.
         const QCollator &collator = TextCollator();
+        const auto afterPlace = [&](int i) { return m_from[size_t(i)].second - m_b.entries.data(); };
         for (std::vector<int> &list : children) {
             if (std::none_of(list.cbegin(), list.cend(),
-                             [&](int i) { return items[size_t(i)].status == CompareStatus::Removed; }))
+                             [&](int i) { return items[size_t(i)].status == CompareStatus::Removed; })) {
+                std::sort(list.begin(), list.end(), [&](int l, int r) { return afterPlace(l) < afterPlace(r); });
                 continue;
+            }
             std::vector<std::pair<QCollatorSortKey, int>> keyed;
             keyed.reserve(list.size());
             for (int i : list)

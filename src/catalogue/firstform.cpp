@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -160,6 +161,7 @@ void TFirstForm::addMnemonics()
         {QStringLiteral("New Enhancement Count..."), QStringLiteral("New &Enhancement Count...")},
         {QStringLiteral("Import..."), QStringLiteral("&Import...")},
         {QStringLiteral("Delete Count"), QStringLiteral("&Delete Count")},
+        {QStringLiteral("Compare Counts..."), QStringLiteral("Co&mpare Counts...")},
         {QStringLiteral("Main Toolbar"), QStringLiteral("&Main Toolbar")},
         {QStringLiteral("Hierarchy Toolbar"), QStringLiteral("&Hierarchy Toolbar")},
         {QStringLiteral("Count Properties"), QStringLiteral("Count &Properties")},
@@ -190,6 +192,7 @@ void TFirstForm::buildFileMenu()
     connect(addItem(file, QStringLiteral("New Enhancement Count...")), &QAction::triggered, this,
             [this] { NewCount(code::CountEnhancement); });
     connect(addItem(file, QStringLiteral("&Open...")), &QAction::triggered, this, &TFirstForm::OpenCount);
+    connect(addItem(file, QStringLiteral("Compare Counts...")), &QAction::triggered, this, &TFirstForm::CompareCounts);
     // Offered once the program hands in the import wizard.
     QAction *import = addItem(file, QStringLiteral("Import..."));
     import->setEnabled(false);
@@ -381,6 +384,20 @@ void TFirstForm::buildCountView()
     NameForReaders(m_tree, QStringLiteral("Counts"));
     m_site->setCentralWidget(m_tree);
     setCentralWidget(m_site);
+    // The selected count's commands, on the count under the mouse.
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QTreeWidgetItem *node = m_tree->itemAt(at);
+        if (!node)
+            return;
+        m_tree->SelectNode(node);
+        QMenu menu(this);
+        menu.addAction(action(QStringLiteral("&Open...")));
+        menu.addAction(action(QStringLiteral("Compare Counts...")));
+        menu.addSeparator();
+        menu.addAction(action(QStringLiteral("Delete Count")));
+        menu.exec(m_tree->viewport()->mapToGlobal(at));
+    });
 
     m_panel = new TDockPanel(QStringLiteral("CountPanel"), QStringLiteral("Count Properties"), m_site);
     m_details = new CountDetails(m_data.catalogueCursor(), m_panel);

@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 
 namespace qm {
 
+class TCompareForm;
+
 struct AppState;
 class CountDetails;
 class DataModule;
@@ -79,6 +81,12 @@ public:
     // when no other program used the folder as it was connected.
     void OfferRecovery();
     void DeleteSelectedCount();
+    // The selected count against another chosen from the tree, in the
+    // comparison window; the older of two related counts is "before".
+    void CompareCounts();
+    // Opens a count in the editor at one of its items.
+    void OpenCountAt(int countId, bool file, qint64 tag);
+    TCompareForm *compareForm() const { return m_compareForm; }
     void ChangeDatabaseLocation();
     // A PostgreSQL server's repository as the database in use.
     void OpenServerRepository();
@@ -183,6 +191,7 @@ private:
     void RefreshFromServer();
     std::function<void()> m_editorReset;
     ImportWizard m_importWizard;
+    TCompareForm *m_compareForm = nullptr;
     QMenu *m_recentMenu = nullptr;
     QString m_chooserStart;
     std::function<qint64(const QString &)> m_diskCapacity;

@@ -3,6 +3,8 @@
 
 #include "catalogue/firstform.h"
 
+#include "catalogue/compareform.h"
+
 #include "counting/codes.h"
 #include "store/apperror.h"
 #include "store/appstate.h"
@@ -18,6 +20,7 @@
 
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace qm {
 
@@ -258,6 +261,57 @@ void TFirstForm::DeleteSelectedCount()
     m_state.currentCountId = 0;
     LoadCountTree();
     showProgress(QString());
+}
+
+void TFirstForm::CompareCounts()
+{
+    const QString key = m_tree->ActiveId();
+    if (key.isEmpty())
+        return;
+    const int selected = key.toInt();
+    int chosen = 0;
+    try {
+        chosen = ChooseCountToCompare(this, m_data.database(), selected);
+    } catch (const StoreError &e) {
+        m_dialogs.error(QStringLiteral("The counts could not be listed:\n") + e.message());
+        return;
+    }
+    if (chosen == 0)
+        return;
+    // A count derived from the selected one comes after it; otherwise the
+    // chosen one (its base, an older or an unrelated count) comes first.
+    bool chosenIsLater = false;
+    QSet<int> seen;
+    for (int at = chosen; at > 0 && !seen.contains(at);) {
+        seen.insert(at);
+        if (at == selected && at != chosen) {
+            chosenIsLater = true;
+            break;
+        }
+        at = m_data.database().scalar(QStringLiteral("SELECT Copy_Count_Id FROM CCounts WHERE Id = ?"), {at}).toInt();
+    }
+    if (!m_compareForm) {
+        m_compareForm = new TCompareForm(m_data.database(), m_dialogs, this);
+        m_compareForm->setOpenAt([this](int countId, bool file, qint64 tag) { OpenCountAt(countId, file, tag); });
+    }
+    if (!m_compareForm->Compare(chosenIsLater ? selected : chosen, chosenIsLater ? chosen : selected))
+        return;
+    m_compareForm->show();
+    m_compareForm->raise();
+    m_compareForm->activateWindow();
+}
+
+void TFirstForm::OpenCountAt(int countId, bool file, qint64 tag)
+{
+    TTreeNode *node = m_tree->FindNodeById(QString::number(countId));
+    if (!node) {
+        m_dialogs.error(QStringLiteral("The count is no longer in the database."));
+        return;
+    }
+    m_tree->SelectNode(node);
+    m_state.openAt = {file, tag};
+    OpenCount();
+    m_state.openAt = {};
 }
 
 } // namespace qm

@@ -159,6 +159,7 @@ void TFirstForm::updateNavigation()
 void TFirstForm::updateDeleteCommand()
 {
     action(QStringLiteral("Delete Count"))->setEnabled(m_tree->currentItem() != nullptr);
+    action(QStringLiteral("Compare Counts..."))->setEnabled(m_tree->currentItem() != nullptr);
 }
 
 void TFirstForm::selectPrevious()

@@ -166,6 +166,7 @@ private:
     QStringList SavedSystems();
     void ApplyFilterColours();
     void EndOpeningBusy();
+    void showOpenAtItem();
 
     // Closing (mainform_close.cpp).
     bool CloseQuery();

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace qm {
 
 namespace {
@@ -148,10 +150,23 @@ void TMainForm::BuildTotals()
         SetStatusText(QString());
     }
     m_pendingStep = LoadStep::None;
+    showOpenAtItem();
     EndOpeningBusy();
     // What the load stored is where the history starts.
     m_undo->Start();
     emit LoadFinished();
+}
+
+// Opened at an item: its page comes up with it selected.
+void TMainForm::showOpenAtItem()
+{
+    const AppState::OpenAt at = std::exchange(m_state.openAt, {});
+    if (at.tag == 0)
+        return;
+    TItemPage *page = at.file ? static_cast<TItemPage *>(m_filesPage) : static_cast<TItemPage *>(m_transPage);
+    m_pages->setCurrentIndex(at.file ? FilesPage : TransactionsPage);
+    if (TTreeNode *node = page->tree()->FindNodeById(QString::number(at.tag)))
+        page->tree()->SelectNode(node);
 }
 
 void TMainForm::EndOpeningBusy()

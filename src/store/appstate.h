@@ -28,6 +28,13 @@ struct AppState
     // Who has the open count open for editing elsewhere (on a server), and
     // since when: the editor shows it read-only. Empty when nobody has.
     QString editedElsewhere;
+    // The item the editor selects once the count is loaded (a comparison's
+    // double-click); no tag, none.
+    struct OpenAt
+    {
+        bool file = false;
+        qint64 tag = 0;
+    } openAt;
     bool debug = false;
 
     // Set by the editor as it closes, so the catalogue refreshes the node of

@@ -1,11 +1,16 @@
 #include "cataloguefixture.h"
 
+#include "catalogue/compareform.h"
 #include "catalogue/countdetails.h"
+#include "modalwatch.h"
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "views/dockpanel.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -90,6 +95,7 @@ private slots:
     void systemFilter();
     void debugShortcutTogglesTheFlag();
     void everyMenuItemHasItsOwnKey();
+    void compareCounts();
 };
 
 void TestFirstForm::initTestCase()
@@ -551,6 +557,79 @@ void TestFirstForm::everyMenuItemHasItsOwnKey()
     // The words stay those of the captions, and the toolbar shares the action.
     QCOMPARE(form.action("Delete Count")->text(), QStringLiteral("&Delete Count"));
     QCOMPARE(form.action("Delete Count")->iconText(), QStringLiteral("Delete Count"));
+}
+
+// From the selected count's context: the count it derives from offered,
+// the window showing the differences in the hierarchy, find, the rows
+// saved and copied, and a double-click opening the count at the item.
+void TestFirstForm::compareCounts()
+{
+    test::CatalogueFixture f;
+    test::InsertComparedCounts(f.db());
+    TFirstForm &form = f.show();
+    f.select(2);
+    QString offered;
+    auto watch = test::ModalWatch::Start([&](QWidget *chooser) {
+        offered = chooser->findChild<QTreeWidget *>("CompareCounts")->currentItem()->text(0);
+        QTest::keyClick(chooser, Qt::Key_Return);
+    }, "CompareChooser");
+    form.action("Compare Counts...")->trigger();
+    QVERIFY(watch->fired());
+    QCOMPARE(offered, QString("C00000001  Base"));
+    TCompareForm *window = form.compareForm();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->comparison().after.id, 2);
+
+    QStringList shown;
+    for (QTreeWidgetItemIterator it(window->items(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        shown << (*it)->text(0) + u'|' + (*it)->text(1);
+    // Unchanged groups stay for the differences below them.
+    QCOMPARE(shown, (QStringList{"Employees|", "Add employee|~ Changed", "Dismiss employee|+ Added",
+                                 "Employee listing|~ Changed", "Salary run|~ Changed", "Payments|",
+                                 "Old report|- Removed", "Raise|+ Added", "Old archive|- Removed",
+                                 "Tax rates|~ Changed"}));
+    window->onlyDifferences()->setChecked(false);
+    int all = 0;
+    for (QTreeWidgetItemIterator it(window->items(), QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        ++all;
+    QCOMPARE(all, 11);
+    QTest::keyClicks(window->findEdit(), "rai");
+    QTest::keyClick(window->findEdit(), Qt::Key_Return);
+    QCOMPARE(window->items()->currentItem()->text(0), QString("Raise"));
+
+    const QString csv = QDir(f.dir.path()).filePath("../compare.csv");
+    f.dialogs.queueFile(csv);
+    window->SaveRows();
+    QFile saved(csv);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    QCOMPARE(lines.value(0), QByteArray("Status,Kind,Function,Group,Name,Field,Before,After\r"));
+    QVERIFY(lines.contains("Changed,Transaction,EI,Employees,Salary run,Group,Payments,Employees\r"));
+    saved.remove();
+    window->CopyRows();
+    QVERIFY(QApplication::clipboard()->text().contains("Added\tTransaction\tEQ\tPayments\tRaise"));
+    const QString pdf = QDir(f.dir.path()).filePath("../compare.pdf");
+    f.dialogs.queueFile(pdf);
+    window->SavePdf();
+    QFile report(pdf);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QCOMPARE(report.read(5), QByteArray("%PDF-"));
+    report.remove();
+
+    // A removed item opens the count before, at the item.
+    AppState::OpenAt at;
+    int opened = 0;
+    f.editor = [&] {
+        at = f.data->state().openAt;
+        opened = f.data->state().currentCountId;
+    };
+    const QList<QTreeWidgetItem *> rows = window->items()->findItems("Old archive", Qt::MatchRecursive);
+    QCOMPARE(rows.size(), 1);
+    emit window->items()->itemDoubleClicked(rows.first(), 0);
+    QCOMPARE(opened, 1);
+    QCOMPARE(at.file, true);
+    QCOMPARE(at.tag, 52);
+    QCOMPARE(f.data->state().openAt.tag, 0);
 }
 
 QTEST_MAIN(TestFirstForm)

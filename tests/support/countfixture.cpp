@@ -107,4 +107,61 @@ QStringList WorkingRows(Database &db, WorkingColumns columns)
     return rows;
 }
 
+void InsertComparedCounts(Database &db)
+{
+    const auto trans = [&db](int count, int tag, const QString &name, double fp, const QString &type, int owner,
+                             int inDets = 0, int outDets = 0) {
+        TransRow row(count, tag, name, fp, type, QStringLiteral("A"), owner);
+        row.inputDets = inDets;
+        row.outputDets = outDets;
+        row.complexity = type == QLatin1String("G") ? QStringLiteral("0") : QStringLiteral("2");
+        InsertTrans(db, row);
+    };
+    const auto file = [&db](int count, int tag, const QString &name, double fp, const QString &type) {
+        FileRow row(count, tag, name, fp, type);
+        row.rets = 2;
+        row.dets = 10;
+        InsertFile(db, row);
+    };
+    InsertCount(db, CountRow(1, QStringLiteral("PAY"), QStringLiteral("Base")));
+    trans(1, 10, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(1, 11, QStringLiteral("Payments"), 0, QStringLiteral("G"), 0);
+    trans(1, 20, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 10, 5);
+    trans(1, 21, QStringLiteral("Employee list"), 5, QStringLiteral("O"), 10);
+    trans(1, 22, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 11);
+    trans(1, 23, QStringLiteral("Old report"), 5, QStringLiteral("O"), 11);
+    file(1, 50, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    file(1, 51, QStringLiteral("Tax rates"), 5, QStringLiteral("E"));
+    file(1, 52, QStringLiteral("Old archive"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(1, 50, 20));
+
+    InsertCount(db, CountRow(2, QStringLiteral("PAY"), QStringLiteral("Release 2"), QStringLiteral("E"), 1));
+    db.exec(QStringLiteral("UPDATE CCounts SET VAF_3 = 4 WHERE Id = 2"));
+    trans(2, 10, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(2, 11, QStringLiteral("Payments"), 0, QStringLiteral("G"), 0);
+    trans(2, 20, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 10, 7);
+    trans(2, 21, QStringLiteral("Employee listing"), 5, QStringLiteral("O"), 10);
+    trans(2, 22, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 10);
+    trans(2, 24, QStringLiteral("Raise"), 3, QStringLiteral("Q"), 11);
+    trans(2, 25, QStringLiteral("Dismiss employee"), 4, QStringLiteral("I"), 10);
+    file(2, 50, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    file(2, 51, QStringLiteral("Tax rates"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(2, 51, 20));
+
+    InsertCount(db, CountRow(3, QStringLiteral("PAY"), QStringLiteral("Rewrite")));
+    trans(3, 30, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
+    trans(3, 31, QStringLiteral("Add employee"), 4, QStringLiteral("I"), 30, 5);
+    trans(3, 32, QStringLiteral("Employee list"), 5, QStringLiteral("Q"), 30);
+    trans(3, 33, QStringLiteral("Salary run"), 4, QStringLiteral("I"), 0);
+    file(3, 60, QStringLiteral("Employee master"), 7, QStringLiteral("I"));
+    InsertLink(db, LinkRow(3, 60, 31));
+
+    for (const int count : {4, 5}) {
+        InsertCount(db, CountRow(count, QStringLiteral("DUP"), QStringLiteral("Duplicates %1").arg(count)));
+        trans(count, count * 10, QStringLiteral("Report"), 4, QStringLiteral("O"), 0, 0, 3);
+        trans(count, count * 10 + 1, QStringLiteral("Report"), count == 4 ? 5 : 7, QStringLiteral("O"), 0, 0,
+              count == 4 ? 9 : 12);
+    }
+}
+
 } // namespace qm::test

@@ -102,6 +102,12 @@ void InsertLink(Database &db, const LinkRow &row, const QString &table = QString
 // DETs). Everything unchanged.
 void InsertPaymentEnquiryCount(Database &db, int id);
 
+// For comparisons: a base count (1, "Base"), an enhancement derived from it
+// (2, "Release 2") with every kind of change to items, links and one
+// characteristic, an unrelated rewrite (3), and two unrelated counts (4, 5)
+// each with one name twice.
+void InsertComparedCounts(Database &db);
+
 // Every working row with its row id. Edited: the count row's columns the
 // count page edits and no count number (a save renumbers the rows), what
 // reopening the open count would read. Every: every column of every row.
