@@ -7,8 +7,10 @@
 #include "datagen.h"
 
 #include "analysis/countcomparison.h"
+#include "catalogue/compareform.h"
 #include "model/counttree.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -58,7 +60,8 @@ void Derive(Database &db, int base, int derived)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bench::PreferOffscreen();
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     const int rounds = bench::ParseRounds(parser, app, QStringLiteral("7"));
@@ -87,9 +90,23 @@ int main(int argc, char **argv)
     }
     out << "Comparison at scale " << scale << " (" << shape.transactions << " transactions, " << shape.files
         << " files, " << shape.links << " links a count):\n";
-    out << "  derived, by tag (" << differing << " differences)  " << bench::Spread(family) << " (limit " << 300 * scale
-        << " ms)\n";
+    // The limit holds at scale 1; larger scales show the growth.
+    out << "  derived, by tag (" << differing << " differences)  " << bench::Spread(family)
+        << (scale == 1 ? " (limit 300 ms)\n" : "\n");
     out << "  unrelated, by name              " << bench::Spread(unrelated) << "\n";
+    // The window: compared, filled and shown, as after the chooser's OK.
+    std::vector<double> window;
+    bench::AnsweringDialogs dialogs;
+    for (int r = 0; r < rounds; ++r) {
+        TCompareForm form(db, dialogs);
+        window.push_back(bench::Time([&] {
+            bench::Expect(form.Compare(1, 2), QStringLiteral("the window compares"));
+            form.show();
+            QApplication::processEvents();
+        }));
+    }
+    out << "  the window, shown               " << bench::Spread(window)
+        << (scale == 1 ? " (limit 1000 ms)\n" : "\n");
     std::vector<double> trees;
     for (int r = 0; r < rounds; ++r)
         trees.push_back(bench::Time([&] {

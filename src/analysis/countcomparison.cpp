@@ -25,6 +25,7 @@ struct Entry
     int parent = -1; // the owning group's entry on the same side
     QList<qint64> inFileTags, outFileTags;
     int compared = -1; // its item in the result
+    QStringList inside;       // a group's: the groups its items sit in
     QString nameKey, pathKey; // when pairing by name
     bool read = false;        // its figures read
 };
@@ -86,8 +87,11 @@ CountItems ReadCount(Database &db, int id)
             e.kind = isFiles ? CompareKind::File
                              : (e.side.type == code::TransGroup ? CompareKind::Group : CompareKind::Transaction);
             e.parent = depth > 0 ? openGroups.back() : -1;
-            for (int g : openGroups)
-                e.side.groups << out.entries[size_t(g)].side.name;
+            // Shared with the siblings, not copied for each item.
+            if (e.parent >= 0)
+                e.side.groups = out.entries[size_t(e.parent)].inside;
+            if (e.kind == CompareKind::Group)
+                e.inside = e.side.groups + QStringList{e.side.name};
             const int index = int(out.entries.size());
             (isFiles ? out.fileByTag : out.transByTag).insert(e.side.tag, index);
             out.entries.push_back(std::move(e));
@@ -227,6 +231,13 @@ class Comparer
 {
 public:
     Comparer(CountItems &a, CountItems &b, CountComparison &out) : m_a(a), m_b(b), m_out(out) {}
+
+    void reserve()
+    {
+        const size_t most = m_a.entries.size() + m_b.entries.size();
+        m_out.items.reserve(most);
+        m_from.reserve(most);
+    }
 
     void pairByTag()
     {
@@ -587,6 +598,7 @@ CountComparison CompareCounts(Database &db, int beforeId, int afterId)
             break;
         }
     Comparer comparer(a, b, out);
+    comparer.reserve();
     if (common != 0) {
         out.matching = CompareMatching::ByTag;
         const QString family = beforeId == afterId ? QStringLiteral("it is the same count")
