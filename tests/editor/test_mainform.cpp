@@ -4,6 +4,7 @@
 
 #include "editor/countpage.h"
 #include "editor/editorcommands.h"
+#include "editor/filespage.h"
 #include "editor/mainform.h"
 #include "editor/transpage.h"
 #include "store/appstate.h"
@@ -11,6 +12,7 @@
 #include "store/database.h"
 #include "store/tablecopy.h"
 #include "store/workingcopy.h"
+#include "views/dbtreeview.h"
 #include "views/widgetdialogservice.h"
 
 #include <QAction>
@@ -81,6 +83,8 @@ private slots:
     void ctrlWClosesTheCount();
     void privateWorkingCopySaves();
     void editorFitsSmallScreens();
+    void opensAtAnItem_data();
+    void opensAtAnItem();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -541,8 +545,6 @@ void TestMainForm::commandsFollowPage()
     });
 }
 
-QTEST_MAIN(TestMainForm)
-#include "test_mainform.moc"
 
 // The editor opens no larger than the screen; on 1280x800 every page shows
 // whole, and on a smaller screen (a large scale factor) the pages scroll to
@@ -581,3 +583,40 @@ void TestMainForm::editorFitsSmallScreens()
         }
     });
 }
+
+void TestMainForm::opensAtAnItem_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("page");
+    QTest::newRow("transaction in a group") << false << 12 << int(TMainForm::TransactionsPage);
+    QTest::newRow("file") << true << 21 << int(TMainForm::FilesPage);
+    // An item gone since: the count opens all the same.
+    QTest::newRow("missing item") << false << 99 << int(TMainForm::TransactionsPage);
+}
+
+// Opened from a comparison's row: that item's page shows it selected.
+void TestMainForm::opensAtAnItem()
+{
+    QFETCH(bool, file);
+    QFETCH(int, tag);
+    QFETCH(int, page);
+    addPayroll();
+    m_fx->OpenSaved(3);
+    m_fx->state().openAt = {file, tag};
+    int shown = -1;
+    QString selected;
+    m_fx->Run([&] {
+        TMainForm &editor = m_fx->editor();
+        shown = editor.activePage();
+        TItemPage *items = file ? static_cast<TItemPage *>(editor.filesPage()) : editor.transPage();
+        selected = items->tree()->ActiveId();
+        editor.close();
+    });
+    QCOMPARE(shown, page);
+    QCOMPARE(selected == QString::number(tag), tag != 99);
+    QCOMPARE(m_fx->state().openAt.tag, 0);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "test_mainform.moc"
