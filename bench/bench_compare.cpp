@@ -7,7 +7,7 @@
 #include "datagen.h"
 
 #include "analysis/countcomparison.h"
-#include "catalogue/compareform.h"
+#include "analysis/compareform.h"
 #include "model/counttree.h"
 
 #include <QApplication>

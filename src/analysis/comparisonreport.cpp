@@ -102,16 +102,9 @@ void TComparisonReport::build(const CountComparison &c, bool allItems)
          Number(190, 80, QStringLiteral("Removed"), true), Number(280, 80, QStringLiteral("Changed"), true),
          Number(370, 100, QStringLiteral("FP Before"), true), Number(480, 100, QStringLiteral("FP After"), true),
          Number(590, 110, QStringLiteral("Difference"), true)});
-    CompareTypeTotals sum{QStringLiteral("Total")};
-    for (const CompareTypeTotals &t : c.types) {
+    for (const CompareTypeTotals &t : c.types)
         typeRow(t, false);
-        sum.added += t.added;
-        sum.removed += t.removed;
-        sum.changed += t.changed;
-        sum.before += t.before;
-        sum.after += t.after;
-    }
-    typeRow(sum, true);
+    typeRow(c.typesTotal(), true);
 
     heading(QStringLiteral("Totals"));
     const auto totalRow = [&](const QString &caption, const QString &before, const QString &after, const QString &d,
@@ -132,8 +125,7 @@ void TComparisonReport::build(const CountComparison &c, bool allItems)
         totalRow(captions.value(i - 1), QString::number(c.before.characteristics[size_t(i - 1)]),
                  QString::number(c.after.characteristics[size_t(i - 1)]), {});
 
-    const int differing = int(std::count_if(c.items.cbegin(), c.items.cend(),
-                                            [](const ComparedItem &i) { return i.status != CompareStatus::Unchanged; }));
+    const int differing = c.differingItems();
     heading(allItems ? QStringLiteral("Items (%1 of %2 differ)").arg(differing).arg(c.items.size())
                      : QStringLiteral("Differences (%1 of %2 items)").arg(differing).arg(c.items.size()));
     if (differing == 0 && !allItems)

@@ -54,24 +54,16 @@ QString ComparisonText(const CountComparison &c, bool allItems)
         text += QStringLiteral("Note: %1.\n").arg(a);
 
     text += QStringLiteral("\nFunction  Added  Removed  Changed  FP before  FP after  Difference\n");
-    CompareTypeTotals sum{QStringLiteral("Total")};
-    for (const CompareTypeTotals &t : c.types) {
+    const auto typeRow = [&text](const CompareTypeTotals &t) {
         text += QStringLiteral("%1%2%3%4%5%6%7\n")
                     .arg(t.functionType.leftJustified(8), Right(QString::number(t.added), 7),
                          Right(QString::number(t.removed), 9), Right(QString::number(t.changed), 9),
                          Right(QString::number(t.before), 11), Right(QString::number(t.after), 10),
                          Right(SignedDifference(t.before, t.after), 12));
-        sum.added += t.added;
-        sum.removed += t.removed;
-        sum.changed += t.changed;
-        sum.before += t.before;
-        sum.after += t.after;
-    }
-    text += QStringLiteral("%1%2%3%4%5%6%7\n")
-                .arg(sum.functionType.leftJustified(8), Right(QString::number(sum.added), 7),
-                     Right(QString::number(sum.removed), 9), Right(QString::number(sum.changed), 9),
-                     Right(QString::number(sum.before), 11), Right(QString::number(sum.after), 10),
-                     Right(SignedDifference(sum.before, sum.after), 12));
+    };
+    for (const CompareTypeTotals &t : c.types)
+        typeRow(t);
+    typeRow(c.typesTotal());
 
     const CountTotalFigures &b = c.before.totals;
     const CountTotalFigures &a = c.after.totals;
@@ -93,8 +85,7 @@ QString ComparisonText(const CountComparison &c, bool allItems)
                     .arg(c.before.characteristics[size_t(i - 1)])
                     .arg(c.after.characteristics[size_t(i - 1)]);
 
-    const int differing = int(std::count_if(c.items.cbegin(), c.items.cend(),
-                                            [](const ComparedItem &i) { return i.status != CompareStatus::Unchanged; }));
+    const int differing = c.differingItems();
     if (differing == 0 && !allItems) {
         text += QStringLiteral("\nNo item differs.\n");
         return text;

@@ -551,12 +551,29 @@ QString ComparedItem::functionType() const
 
 int CountComparison::differences() const
 {
-    int n = int(changedCharacteristics.size());
-    for (const ComparedItem &item : items)
-        n += item.status != CompareStatus::Unchanged;
+    int n = int(changedCharacteristics.size()) + differingItems();
     if (RoundVafTwoDecimals(before.oldVaf) != RoundVafTwoDecimals(after.oldVaf))
         ++n;
     return n;
+}
+
+int CountComparison::differingItems() const
+{
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [](const ComparedItem &i) { return i.status != CompareStatus::Unchanged; }));
+}
+
+CompareTypeTotals CountComparison::typesTotal() const
+{
+    CompareTypeTotals sum{QStringLiteral("Total")};
+    for (const CompareTypeTotals &t : types) {
+        sum.added += t.added;
+        sum.removed += t.removed;
+        sum.changed += t.changed;
+        sum.before += t.before;
+        sum.after += t.after;
+    }
+    return sum;
 }
 
 QString CompareStatusText(CompareStatus status)

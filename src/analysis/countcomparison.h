@@ -105,6 +105,10 @@ struct CountComparison
 
     int differences() const;
     bool equal() const { return differences() == 0; }
+    // Items added, removed or changed.
+    int differingItems() const;
+    // The five function types together, named "Total".
+    CompareTypeTotals typesTotal() const;
 };
 
 // Throws StoreError when a count is not in the database.

@@ -5,6 +5,7 @@
 #include "app/help.h"
 #include "app/singleinstance.h"
 #include "app/splashform.h"
+#include "analysis/compareform.h"
 #include "catalogue/firstform.h"
 #include "catalogue/newcountnameform.h"
 #include "editor/mainform.h"
@@ -48,11 +49,13 @@ struct LongLivedObjects
     std::unique_ptr<TMainForm> editor;
     std::unique_ptr<TNewCountNameForm> newCountName;
     std::unique_ptr<TImportForm> importForm;
+    std::unique_ptr<TCompareForm> compareForm;
     std::unique_ptr<Taboutform> about;
 
     ~LongLivedObjects()
     {
         about.reset();
+        compareForm.reset();
         importForm.reset();
         newCountName.reset();
         editor.reset();
@@ -109,6 +112,8 @@ int RunQuillmark(int &argc, char **argv)
             objects.dataModule->database(), objects.dataModule->dialogs(), objects.editor.get());
         objects.importForm = std::make_unique<TImportForm>(objects.dataModule->database(),
                                                            objects.dataModule->dialogs(), objects.catalogue.get());
+        objects.compareForm = std::make_unique<TCompareForm>(objects.dataModule->database(),
+                                                             objects.dataModule->dialogs(), objects.catalogue.get());
         objects.about = std::make_unique<Taboutform>(objects.catalogue.get());
     } catch (...) {
         splash.hide();
@@ -131,6 +136,16 @@ int RunQuillmark(int &argc, char **argv)
     catalogue->setEditorRunner([editor] { editor->RunModal(); });
     TImportForm *importForm = objects.importForm.get();
     catalogue->setImportWizard([importForm](const QString &path) { return importForm->RunImport(path); });
+    TCompareForm *compareForm = objects.compareForm.get();
+    catalogue->setComparer([compareForm](int beforeId, int afterId) {
+        if (!compareForm->Compare(beforeId, afterId))
+            return;
+        compareForm->show();
+        compareForm->raise();
+        compareForm->activateWindow();
+    });
+    compareForm->setOpenAt(
+        [catalogue](int countId, bool file, qint64 tag) { catalogue->OpenCountAt(countId, file, tag); });
 
     catalogue->showMaximized();
     restoreAllCursors();

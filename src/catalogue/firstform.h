@@ -18,8 +18,6 @@ class QTreeWidgetItem;
 
 namespace qm {
 
-class TCompareForm;
-
 struct AppState;
 class CountDetails;
 class DataModule;
@@ -86,7 +84,10 @@ public:
     void CompareCounts();
     // Opens a count in the editor at one of its items.
     void OpenCountAt(int countId, bool file, qint64 tag);
-    TCompareForm *compareForm() const { return m_compareForm; }
+    // Shows the comparison of two counts; "Compare Counts..." is offered
+    // once the program hands it in.
+    using Comparer = std::function<void(int beforeId, int afterId)>;
+    void setComparer(Comparer comparer);
     void ChangeDatabaseLocation();
     // A PostgreSQL server's repository as the database in use.
     void OpenServerRepository();
@@ -191,7 +192,7 @@ private:
     void RefreshFromServer();
     std::function<void()> m_editorReset;
     ImportWizard m_importWizard;
-    TCompareForm *m_compareForm = nullptr;
+    Comparer m_comparer;
     QMenu *m_recentMenu = nullptr;
     QString m_chooserStart;
     std::function<qint64(const QString &)> m_diskCapacity;

@@ -3,7 +3,7 @@
 
 #include "catalogue/firstform.h"
 
-#include "catalogue/compareform.h"
+#include "catalogue/comparechooser.h"
 
 #include "counting/codes.h"
 #include "store/apperror.h"
@@ -266,7 +266,7 @@ void TFirstForm::DeleteSelectedCount()
 void TFirstForm::CompareCounts()
 {
     const QString key = m_tree->ActiveId();
-    if (key.isEmpty())
+    if (key.isEmpty() || !m_comparer)
         return;
     const int selected = key.toInt();
     int chosen = 0;
@@ -290,15 +290,13 @@ void TFirstForm::CompareCounts()
         }
         at = m_data.database().scalar(QStringLiteral("SELECT Copy_Count_Id FROM CCounts WHERE Id = ?"), {at}).toInt();
     }
-    if (!m_compareForm) {
-        m_compareForm = new TCompareForm(m_data.database(), m_dialogs, this);
-        m_compareForm->setOpenAt([this](int countId, bool file, qint64 tag) { OpenCountAt(countId, file, tag); });
-    }
-    if (!m_compareForm->Compare(chosenIsLater ? selected : chosen, chosenIsLater ? chosen : selected))
-        return;
-    m_compareForm->show();
-    m_compareForm->raise();
-    m_compareForm->activateWindow();
+    m_comparer(chosenIsLater ? selected : chosen, chosenIsLater ? chosen : selected);
+}
+
+void TFirstForm::setComparer(Comparer comparer)
+{
+    m_comparer = std::move(comparer);
+    updateDeleteCommand();
 }
 
 void TFirstForm::OpenCountAt(int countId, bool file, qint64 tag)

@@ -159,7 +159,7 @@ void TFirstForm::updateNavigation()
 void TFirstForm::updateDeleteCommand()
 {
     action(QStringLiteral("Delete Count"))->setEnabled(m_tree->currentItem() != nullptr);
-    action(QStringLiteral("Compare Counts..."))->setEnabled(m_tree->currentItem() != nullptr);
+    action(QStringLiteral("Compare Counts..."))->setEnabled(m_tree->currentItem() != nullptr && m_comparer);
 }
 
 void TFirstForm::selectPrevious()

@@ -27,6 +27,16 @@
 
 namespace qm::cli {
 
+QJsonObject TotalsJson(const CountTotalFigures &t)
+{
+    return {{QStringLiteral("unadjusted"), t.unadjusted},
+            {QStringLiteral("addedChanged"), t.addedChanged},
+            {QStringLiteral("adjustedAddedChanged"), t.adjustedAddedChanged},
+            {QStringLiteral("deleted"), t.deleted},
+            {QStringLiteral("adjustedDeleted"), t.adjustedDeleted},
+            {QStringLiteral("totalAdjusted"), t.totalAdjusted}};
+}
+
 void PrintJson(const QJsonValue &value)
 {
     const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
@@ -233,13 +243,7 @@ QJsonObject ShowJson(const ShownCount &s)
         {QStringLiteral("characteristics"), characteristics},
         {QStringLiteral("vafAfter"), QString::number(f.vafAfter, 'f', 2)},
         {QStringLiteral("vafBefore"), QString::number(f.vafBefore, 'f', 2)},
-        {QStringLiteral("totals"),
-         QJsonObject{{QStringLiteral("unadjusted"), t.unadjusted},
-                     {QStringLiteral("addedChanged"), t.addedChanged},
-                     {QStringLiteral("adjustedAddedChanged"), t.adjustedAddedChanged},
-                     {QStringLiteral("deleted"), t.deleted},
-                     {QStringLiteral("adjustedDeleted"), t.adjustedDeleted},
-                     {QStringLiteral("totalAdjusted"), t.totalAdjusted}}},
+        {QStringLiteral("totals"), TotalsJson(t)},
         {QStringLiteral("summary"),
          QJsonObject{{QStringLiteral("mode"), int(f.mode)},
                      {QStringLiteral("level"), f.level},

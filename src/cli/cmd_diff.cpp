@@ -27,7 +27,6 @@ QJsonObject CountJson(const ComparedCount &c)
     QJsonArray characteristics;
     for (int v : c.characteristics)
         characteristics.append(v);
-    const CountTotalFigures &t = c.totals;
     return {{QStringLiteral("number"), ExtIdText(c.extId)},
             {QStringLiteral("description"), c.name},
             {QStringLiteral("system"), c.system.trimmed()},
@@ -35,13 +34,7 @@ QJsonObject CountJson(const ComparedCount &c)
             {QStringLiteral("characteristics"), characteristics},
             {QStringLiteral("vafAfter"), QString::number(c.vaf, 'f', 2)},
             {QStringLiteral("vafBefore"), QString::number(c.oldVaf, 'f', 2)},
-            {QStringLiteral("totals"),
-             QJsonObject{{QStringLiteral("unadjusted"), t.unadjusted},
-                         {QStringLiteral("addedChanged"), t.addedChanged},
-                         {QStringLiteral("deleted"), t.deleted},
-                         {QStringLiteral("adjustedAddedChanged"), t.adjustedAddedChanged},
-                         {QStringLiteral("adjustedDeleted"), t.adjustedDeleted},
-                         {QStringLiteral("totalAdjusted"), t.totalAdjusted}}}};
+            {QStringLiteral("totals"), TotalsJson(c.totals)}};
 }
 
 QJsonValue SideJson(const std::optional<CompareSide> &side, CompareKind kind)

@@ -6,8 +6,13 @@
 #include <functional>
 
 class QIODevice;
+class QJsonObject;
 class QJsonValue;
 class QPageSize;
+
+namespace qm {
+struct CountTotalFigures;
+}
 
 namespace qm::cli {
 
@@ -32,6 +37,8 @@ void PrintBytes(const QByteArray &bytes);
 // The message for a failed write or flush of stdout, from errno.
 QString StandardOutputFailure(int error);
 void PrintJson(const QJsonValue &value);
+// The six totals of a count, as show and diff give them.
+QJsonObject TotalsJson(const qm::CountTotalFigures &totals);
 // --paper a4 or letter.
 QPageSize PaperOption(const QString &text);
 // Writes a PDF that paint draws to output ("-" for stdout; a file of the

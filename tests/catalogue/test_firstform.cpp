@@ -1,6 +1,6 @@
 #include "cataloguefixture.h"
 
-#include "catalogue/compareform.h"
+#include "analysis/compareform.h"
 #include "catalogue/countdetails.h"
 #include "modalwatch.h"
 #include "store/appstate.h"
@@ -567,6 +567,15 @@ void TestFirstForm::compareCounts()
     test::CatalogueFixture f;
     test::InsertComparedCounts(f.db());
     TFirstForm &form = f.show();
+    QVERIFY(!f.enabled("Compare Counts..."));
+    // Wired as the program wires it.
+    TCompareForm compare(f.db(), f.dialogs, &form);
+    TCompareForm *window = &compare;
+    form.setComparer([window](int beforeId, int afterId) {
+        if (window->Compare(beforeId, afterId))
+            window->show();
+    });
+    window->setOpenAt([&form](int countId, bool file, qint64 tag) { form.OpenCountAt(countId, file, tag); });
     f.select(2);
     QString offered;
     auto watch = test::ModalWatch::Start([&](QWidget *chooser) {
@@ -576,8 +585,7 @@ void TestFirstForm::compareCounts()
     form.action("Compare Counts...")->trigger();
     QVERIFY(watch->fired());
     QCOMPARE(offered, QString("C00000001  Base"));
-    TCompareForm *window = form.compareForm();
-    QVERIFY(window && window->isVisible());
+    QVERIFY(window->isVisible());
     QCOMPARE(window->comparison().after.id, 2);
 
     QStringList shown;

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QCheckBox;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -23,11 +24,6 @@ namespace qm {
 
 class Database;
 class DialogService;
-
-// Asks for the count to compare the selected one with: the catalogue's
-// counts in their family tree, the one it derives from chosen first.
-// Returns the chosen count's Id, or 0 when cancelled.
-int ChooseCountToCompare(QWidget *parent, Database &db, int selectedId);
 
 class TCompareForm : public QMainWindow
 {
@@ -63,6 +59,7 @@ private:
     bool allItems() const;
     QString proposedName(const QString &suffix) const;
     QString chooseFolderFile(const QString &title, const QString &suffix, const QStringList &filters);
+    bool writeFile(const QString &path, const std::function<bool(QIODevice *)> &write);
 
     Database &m_db;
     DialogService &m_dialogs;

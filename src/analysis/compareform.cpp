@@ -1,4 +1,4 @@
-#include "catalogue/compareform.h"
+#include "analysis/compareform.h"
 
 #include "analysis/comparisonreport.h"
 #include "counting/codes.h"
@@ -11,21 +11,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QPushButton>
-#include <QSet>
-#include <QSqlQuery>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -77,96 +72,6 @@ QString Points(const std::optional<CompareSide> &side, CompareKind kind)
 }
 
 } // namespace
-
-int ChooseCountToCompare(QWidget *parent, Database &db, int selectedId)
-{
-    struct Row
-    {
-        int id = 0;
-        int parent = 0;
-        QString text;
-    };
-    std::vector<Row> rows;
-    QHash<int, int> rowOf;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Id, Ext_Id, Description, Copy_Count_Id FROM CCounts "
-                                         "ORDER BY Description, Id"));
-    while (q.next()) {
-        rowOf.insert(q.value(0).toInt(), int(rows.size()));
-        rows.push_back({q.value(0).toInt(), q.value(3).toInt(),
-                        ExtIdText(q.value(1).toLongLong()) + QStringLiteral("  ") + q.value(2).toString()});
-    }
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("CompareChooser"));
-    dialog.setWindowTitle(QStringLiteral("Compare Counts"));
-    auto *layout = new QVBoxLayout(&dialog);
-    const int selectedRow = rowOf.value(selectedId, -1);
-    layout->addWidget(new QLabel(QStringLiteral("Compare %1 with:").arg(selectedRow < 0 ? QString() : rows[size_t(selectedRow)].text),
-                                 &dialog));
-    auto *tree = new QTreeWidget(&dialog);
-    tree->setObjectName(QStringLiteral("CompareCounts"));
-    tree->setHeaderHidden(true);
-    layout->addWidget(tree);
-    std::vector<QTreeWidgetItem *> items(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        items[i] = new QTreeWidgetItem({rows[i].text});
-        items[i]->setData(0, Qt::UserRole, rows[i].id);
-        if (rows[i].id == selectedId)
-            items[i]->setFlags(items[i]->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-    }
-    // The family tree, as the catalogue shows it; a count whose line of
-    // parents loops back stands at the top.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        QSet<int> seen{rows[i].id};
-        bool loops = false;
-        for (int p = rows[i].parent; p != 0 && rowOf.contains(p); p = rows[size_t(rowOf.value(p))].parent) {
-            if (seen.contains(p)) {
-                loops = true;
-                break;
-            }
-            seen.insert(p);
-        }
-        const auto parentRow = rowOf.constFind(rows[i].parent);
-        if (!loops && parentRow != rowOf.cend())
-            items[size_t(*parentRow)]->addChild(items[i]);
-        else
-            tree->addTopLevelItem(items[i]);
-    }
-    tree->expandAll();
-    // The count it derives from first, else one derived from it, else any.
-    QTreeWidgetItem *offered = nullptr;
-    if (selectedRow >= 0) {
-        const auto parentRow = rowOf.constFind(rows[size_t(selectedRow)].parent);
-        if (parentRow != rowOf.cend())
-            offered = items[size_t(*parentRow)];
-        else if (items[size_t(selectedRow)]->childCount() > 0)
-            offered = items[size_t(selectedRow)]->child(0);
-    }
-    for (size_t i = 0; !offered && i < rows.size(); ++i)
-        if (rows[i].id != selectedId)
-            offered = items[i];
-    if (offered) {
-        tree->setCurrentItem(offered);
-        tree->scrollToItem(offered);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, [&dialog](QTreeWidgetItem *item) {
-        if (item->flags() & Qt::ItemIsEnabled)
-            dialog.accept();
-    });
-    const auto enableOk = [tree, buttons] {
-        QTreeWidgetItem *item = tree->currentItem();
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(item && (item->flags() & Qt::ItemIsEnabled));
-    };
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, &dialog, enableOk);
-    enableOk();
-    dialog.resize(480, 420);
-    if (dialog.exec() != QDialog::Accepted || !tree->currentItem())
-        return 0;
-    return tree->currentItem()->data(0, Qt::UserRole).toInt();
-}
 
 TCompareForm::TCompareForm(Database &db, DialogService &dialogs, QWidget *parent)
     : QMainWindow(parent, Qt::Window), m_db(db), m_dialogs(dialogs)
@@ -271,8 +176,7 @@ bool TCompareForm::Compare(int beforeId, int afterId)
     fillTotals();
     fillItems();
     applyFilter();
-    const int differing = int(std::count_if(c.items.cbegin(), c.items.cend(),
-                                            [](const ComparedItem &i) { return i.status != CompareStatus::Unchanged; }));
+    const int differing = c.differingItems();
     statusBar()->showMessage(differing == 0 && c.equal()
                                  ? QStringLiteral("The counts are equal.")
                                  : QStringLiteral("%1 of %2 items differ.").arg(differing).arg(c.items.size()));
@@ -294,19 +198,14 @@ void TCompareForm::fillTotals()
                 item->setFont(col, f);
             }
     };
-    CompareTypeTotals sum{QStringLiteral("Total")};
-    for (const CompareTypeTotals &t : c.types) {
+    const auto typeRow = [&row](const CompareTypeTotals &t, bool bold) {
         row({t.functionType, QString::number(t.added), QString::number(t.removed), QString::number(t.changed),
-             QString::number(t.before), QString::number(t.after), SignedDifference(t.before, t.after)});
-        sum.added += t.added;
-        sum.removed += t.removed;
-        sum.changed += t.changed;
-        sum.before += t.before;
-        sum.after += t.after;
-    }
-    row({sum.functionType, QString::number(sum.added), QString::number(sum.removed), QString::number(sum.changed),
-         QString::number(sum.before), QString::number(sum.after), SignedDifference(sum.before, sum.after)},
-        true);
+             QString::number(t.before), QString::number(t.after), SignedDifference(t.before, t.after)},
+            bold);
+    };
+    for (const CompareTypeTotals &t : c.types)
+        typeRow(t, false);
+    typeRow(c.typesTotal(), true);
     const CountTotalFigures &b = c.before.totals;
     const CountTotalFigures &a = c.after.totals;
     row({QStringLiteral("Unadjusted FPs"), {}, {}, {}, QString::number(b.unadjusted), QString::number(a.unadjusted),
@@ -487,17 +386,25 @@ void TCompareForm::SavePdf()
     const QPageLayout layout = report::ReportPageLayout();
     TComparisonReport report(m_comparison, allItems(), layout);
     const QList<report::ReportPage> pages = report.LayoutAll();
-    OutputFile file(path, m_db.isServer() ? QString() : m_db.directory());
-    const bool saved = file.open() && report::WriteReportPdf(file.device(), layout, report.ReportTitle(), pages)
-                       && file.commit();
-    if (!saved) {
-        const QString why = file.errorString();
-        file.cancel();
-        m_dialogs.error(QStringLiteral("The comparison could not be saved as \"%1\":\n%2")
-                            .arg(QDir::toNativeSeparators(path), why));
+    if (!writeFile(path, [&](QIODevice *device) {
+            return report::WriteReportPdf(device, layout, report.ReportTitle(), pages);
+        }))
         return;
-    }
     statusBar()->showMessage(QStringLiteral("Saved %1 (%2 page(s)).").arg(QDir::toNativeSeparators(path)).arg(pages.size()));
+}
+
+// Whole or not at all: an earlier file of the name stays until the new one
+// is complete. A file of the database folder is refused.
+bool TCompareForm::writeFile(const QString &path, const std::function<bool(QIODevice *)> &write)
+{
+    OutputFile file(path, m_db.isServer() ? QString() : m_db.directory());
+    if (file.open() && write(file.device()) && file.commit())
+        return true;
+    const QString why = file.errorString();
+    file.cancel();
+    m_dialogs.error(QStringLiteral("The comparison could not be saved as \"%1\":\n%2")
+                        .arg(QDir::toNativeSeparators(path), why));
+    return false;
 }
 
 void TCompareForm::CopyRows()
@@ -515,17 +422,9 @@ void TCompareForm::SaveRows()
         return;
     const QChar delimiter = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? QLatin1Char('\t')
                                                                                        : QLatin1Char(',');
-    OutputFile file(path, m_db.isServer() ? QString() : m_db.directory());
-    const bool saved = file.open()
-                       && file.device()->write(ComparisonDelimited(m_comparison, delimiter, allItems()).toUtf8()) >= 0
-                       && file.commit();
-    if (!saved) {
-        const QString why = file.errorString();
-        file.cancel();
-        m_dialogs.error(QStringLiteral("The comparison could not be saved as \"%1\":\n%2")
-                            .arg(QDir::toNativeSeparators(path), why));
+    const QByteArray text = ComparisonDelimited(m_comparison, delimiter, allItems()).toUtf8();
+    if (!writeFile(path, [&text](QIODevice *device) { return device->write(text) == text.size(); }))
         return;
-    }
     statusBar()->showMessage(QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(path)));
 }
 
