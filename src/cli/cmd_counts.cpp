@@ -1,5 +1,6 @@
 // The commands that read counts: list, show and check.
 
+#include "analysis/countaudit.h"
 #include "analysis/countfigures.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -177,6 +178,7 @@ struct ShownCount
     QString notes;
     Characteristics characteristics{};
     CountFigures figures;
+    EarlySizing early;
 };
 
 ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, int level)
@@ -201,7 +203,65 @@ ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, in
     }
     shown.figures = ComputeCountFigures(db, row.id, mode, level, TransactionTree(db, row.id),
                                         FileTree(db, row.id));
+    shown.early = ComputeEarlySizing(db, row.id, CountTables::Working);
     return shown;
+}
+
+QJsonObject EarlySizingJson(const EarlySizing &e)
+{
+    const auto parts = [&e](qint64 (EarlySizePart::*figure)() const) {
+        return QJsonObject{{QStringLiteral("addedChanged"), (e.addedChanged.*figure)()},
+                           {QStringLiteral("deleted"), (e.deleted.*figure)()},
+                           {QStringLiteral("total"), (e.total().*figure)()}};
+    };
+    const EarlySizePart all = e.total();
+    return {{QStringLiteral("indicative"), parts(&EarlySizePart::indicative)},
+            {QStringLiteral("estimated"), parts(&EarlySizePart::estimated)},
+            {QStringLiteral("detailed"),
+             QJsonObject{{QStringLiteral("addedChanged"), e.detailedAddedChanged},
+                         {QStringLiteral("deleted"), e.detailedDeleted},
+                         {QStringLiteral("total"), e.detailed()}}},
+            {QStringLiteral("detailedToIndicative"), e.indicativeRatio()},
+            {QStringLiteral("detailedToEstimated"), e.estimatedRatio()},
+            {QStringLiteral("functions"),
+             QJsonObject{{QStringLiteral("ilf"), all.ilf},
+                         {QStringLiteral("eif"), all.eif},
+                         {QStringLiteral("ei"), all.ei},
+                         {QStringLiteral("eo"), all.eo},
+                         {QStringLiteral("eq"), all.eq}}}};
+}
+
+// The early estimates beside the detailed total; an enhancement count's
+// in the parts of its totals.
+QString EarlySizingText(const EarlySizing &e)
+{
+    QString text = QStringLiteral("\nEarly sizing\n");
+    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
+    if (e.enhancement) {
+        text += QStringLiteral("  %1 %2 %3 %4\n")
+                    .arg(QString().leftJustified(34), QStringLiteral("Added+Changed"), QStringLiteral("Deleted"),
+                         QStringLiteral("  Total"));
+        const auto row = [&](const QString &caption, qint64 a, qint64 d, qint64 t) {
+            text += QStringLiteral("  %1 %2 %3 %4\n")
+                        .arg(caption.leftJustified(34))
+                        .arg(a, 13)
+                        .arg(d, 7)
+                        .arg(t, 7);
+        };
+        row(QStringLiteral("Indicative (35 x ILF + 15 x EIF)"), e.addedChanged.indicative(), e.deleted.indicative(),
+            e.total().indicative());
+        row(QStringLiteral("Estimated (Low files, Avg. trans.)"), e.addedChanged.estimated(), e.deleted.estimated(),
+            e.total().estimated());
+        row(QStringLiteral("Detailed unadjusted"), e.detailedAddedChanged, e.detailedDeleted, e.detailed());
+    } else {
+        text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Indicative (35 x ILF + 15 x EIF)").leftJustified(34)).arg(e.total().indicative(), 7);
+        text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Estimated (Low files, Avg. trans.)").leftJustified(34)).arg(e.total().estimated(), 7);
+        text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Detailed unadjusted").leftJustified(34)).arg(e.detailed(), 7);
+    }
+    text += QStringLiteral("  %1 %2\n  %3 %4\n")
+                .arg(QStringLiteral("Detailed / indicative").leftJustified(34), ratio(e.indicativeRatio()).rightJustified(7),
+                     QStringLiteral("Detailed / estimated").leftJustified(34), ratio(e.estimatedRatio()).rightJustified(7));
+    return text;
 }
 
 QJsonObject ShowJson(const ShownCount &s)
@@ -244,6 +304,7 @@ QJsonObject ShowJson(const ShownCount &s)
         {QStringLiteral("vafAfter"), QString::number(f.vafAfter, 'f', 2)},
         {QStringLiteral("vafBefore"), QString::number(f.vafBefore, 'f', 2)},
         {QStringLiteral("totals"), TotalsJson(t)},
+        {QStringLiteral("earlySizing"), EarlySizingJson(s.early)},
         {QStringLiteral("summary"),
          QJsonObject{{QStringLiteral("mode"), int(f.mode)},
                      {QStringLiteral("level"), f.level},
@@ -318,6 +379,7 @@ QString ShowText(const ShownCount &s)
     total(caption::TotalAddedChanged, t.addedChanged, after, t.adjustedAddedChanged);
     total(caption::TotalDeleted, t.deleted, before, t.adjustedDeleted);
     total(caption::TotalAdjusted, t.totalAdjusted, {}, 0);
+    text += EarlySizingText(s.early);
 
     text += QStringLiteral("\n%1\n").arg(SummaryGroupCaption(f.mode, f.level));
     text += SummaryTableText(f);
@@ -344,6 +406,41 @@ int RunShow(const QString &db, const QStringList &words)
     else
         Print(ShowText(shown));
     return ExitOk;
+}
+
+int RunAudit(const QString &db, const QStringList &words)
+{
+    const Args args(QStringLiteral("audit"), words, {{QStringLiteral("--json")}, {}, 1, 1});
+    Session session(DatabaseFolder(db));
+    const CountRow row = session.ResolveArgument(args.positional().first());
+    QList<AuditFinding> findings;
+    try {
+        findings = AuditCount(session.db(), row.id, CountTables::Saved);
+    } catch (const AppError &e) {
+        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    }
+    const auto itemText = [](const AuditFinding &f) { return f.file ? FileTagText(f.tag) : TransTagText(f.tag); };
+    if (args.has(QStringLiteral("--json"))) {
+        QJsonArray list;
+        for (const AuditFinding &f : findings)
+            list.append(QJsonObject{{QStringLiteral("rule"), f.rule},
+                                    {QStringLiteral("severity"), AuditSeverityText(f.severity)},
+                                    {QStringLiteral("item"), itemText(f)},
+                                    {QStringLiteral("text"), f.text}});
+        PrintJson(QJsonObject{{QStringLiteral("count"), ExtIdText(row.extId)}, {QStringLiteral("findings"), list}});
+    } else {
+        QString text = QStringLiteral("Audit of %1 %2\n").arg(ExtIdText(row.extId), row.description);
+        int warnings = 0;
+        for (const AuditFinding &f : findings) {
+            text += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(f.rule, AuditSeverityText(f.severity).leftJustified(7), itemText(f), f.text);
+            warnings += f.severity == AuditSeverity::Warning;
+        }
+        text += findings.isEmpty() ? QStringLiteral("Nothing found.\n")
+                                   : QStringLiteral("%1 warning(s), %2 note(s).\n").arg(warnings).arg(findings.size() - warnings);
+        Print(text);
+    }
+    return findings.isEmpty() ? ExitOk : ExitRefused;
 }
 
 int RunCheck(const QString &db, const QStringList &words)

@@ -126,18 +126,8 @@ int RunDiff(const QString &db, const QStringList &words)
         RefuseDatabaseTarget(output, folder);
 
     Session session(folder);
-    // Status 2 says the counts differ: a count not found is a wrong argument.
-    const auto resolve = [&session](const QString &word) {
-        try {
-            return session.Resolve(word);
-        } catch (CliError &e) {
-            if (e.code == ExitRefused)
-                e.code = ExitUsage;
-            throw;
-        }
-    };
-    const CountRow before = resolve(args.positional().at(0));
-    const CountRow after = resolve(args.positional().at(1));
+    const CountRow before = session.ResolveArgument(args.positional().at(0));
+    const CountRow after = session.ResolveArgument(args.positional().at(1));
     CountComparison c;
     try {
         c = CompareCounts(session.db(), before.id, after.id);

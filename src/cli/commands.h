@@ -29,6 +29,7 @@ int RunRestore(const QString &db, const QStringList &words);
 int RunInit(const QString &db, const QStringList &words);
 int RunCopy(const QString &db, const QStringList &words);
 int RunDiff(const QString &db, const QStringList &words);
+int RunAudit(const QString &db, const QStringList &words);
 
 // Text to stdout as UTF-8. A failed write throws a CliError: a script
 // must not take a truncated listing for a whole one.

@@ -40,6 +40,7 @@ const char *const kUsage =
     "  init      prepare an empty PostgreSQL database as a shared repository\n"
     "  copy      every count from one location to another (folder or server)\n"
     "  diff      what changed between two counts, and the function points it moved\n"
+    "  audit     a count against the counting practice: what to look at again\n"
     "\n"
     "Options:\n"
     "  --db LOCATION  the database folder (default: the one Quillmark uses),\n"
@@ -164,6 +165,13 @@ const QHash<QString, const char *> &CommandHelp()
          "  -o FILE.pdf  the comparison report as the program prints it (-o -:\n"
          "               to stdout); a file of the database folder is refused\n"
          "  --paper P    a4 (default) or letter, for -o\n"},
+        {QStringLiteral("audit"),
+         "Usage: quillmark-cli audit COUNT [--json]\n\n"
+         "Checks a saved count against the counting practice, as the editor's\n"
+         "\"Check Count...\" does, and lists each finding: its rule (QA01 to\n"
+         "QA09), warning or note, the item and what was found. The count is not\n"
+         "changed. Exit status: 0 nothing found, 2 findings, 1 usage, 3 failure.\n\n"
+         "  --json   one JSON object: the count and its findings\n"},
         {QStringLiteral("check"),
          "Usage: quillmark-cli check [--json]\n\n"
          "Runs SQLite's integrity check, then checks every saved count: tags are\n"
@@ -186,7 +194,7 @@ const QHash<QString, Runner> &Commands()
         {QStringLiteral("report"), RunReport}, {QStringLiteral("backup"), RunBackup},
         {QStringLiteral("restore"), RunRestore}, {QStringLiteral("check"), RunCheck},
         {QStringLiteral("init"), RunInit},     {QStringLiteral("copy"), RunCopy},
-        {QStringLiteral("diff"), RunDiff},
+        {QStringLiteral("diff"), RunDiff},     {QStringLiteral("audit"), RunAudit},
     };
     return commands;
 }

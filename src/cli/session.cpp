@@ -152,6 +152,17 @@ QList<CountRow> Session::Counts()
     return rows;
 }
 
+CountRow Session::ResolveArgument(const QString &reference)
+{
+    try {
+        return Resolve(reference);
+    } catch (CliError &e) {
+        if (e.code == ExitRefused)
+            e.code = ExitUsage;
+        throw;
+    }
+}
+
 CountRow Session::Resolve(const QString &reference)
 {
     const QList<CountRow> all = Counts();

@@ -75,6 +75,9 @@ public:
     // By number ("C00000007" or 7) or by exact description. Throws a
     // refusal naming the candidates when there is no single count.
     CountRow Resolve(const QString &reference);
+    // The same for a command whose status 2 says something of the counts
+    // (they differ, findings): a count not found is a wrong argument (1).
+    CountRow ResolveArgument(const QString &reference);
     // The count in this connection's own working tables.
     void Load(const CountRow &count);
 

@@ -215,6 +215,7 @@ private slots:
     void usageAndFailures_data();
     void usageAndFailures();
     void diffSaysWhatChanged();
+    void auditAndEarlySizingOfThePayroll();
     void reportWritesAPdf_data();
     void reportWritesAPdf();
     void outputTargetsOfTheDatabaseAreRefused_data();
@@ -888,6 +889,7 @@ void TestCli::usageAndFailures_data()
     QTest::newRow("diff of one count") << QStringList{"diff", "Payroll"} << 1 << "diff";
     // 2 would say the counts differ.
     QTest::newRow("diff of an unknown count") << QStringList{"diff", "Payroll", "Payrol"} << 1 << "Did you mean:";
+    QTest::newRow("audit of an unknown count") << QStringList{"audit", "Payrol"} << 1 << "Did you mean:";
     QTest::newRow("missing import file") << QStringList{"import", "/nonexistent/x.txt"} << 3 << "Cannot read";
     QTest::newRow("endless import") << QStringList{"import", "/dev/zero"} << 2
                                     << "Cannot import /dev/zero: line 1 is longer than 1 MiB";
@@ -1370,6 +1372,28 @@ void TestCli::diffSaysWhatChanged()
     QVERIFY2(body.contains("Count Comparison") && body.contains("Before: " + payroll + " Payroll")
                  && body.contains(QString("Differences (%1 of %2 items)").arg(differing).arg(items.size())),
              qPrintable(body.left(400).replace('\n', '|')));
+}
+
+// The payroll, recorded by hand with every link, breaks no rule; its early
+// estimates worked on paper: ILF 2, EIF 2, EI 4, EO 3, EQ 2 give 35x2 +
+// 15x2 = 100 and 7x2 + 5x2 + 4x4 + 5x3 + 4x2 = 63 against 70 detailed.
+void TestCli::auditAndEarlySizingOfThePayroll()
+{
+    const Result audit = Cli(withDb({"audit", "Payroll"}));
+    QCOMPARE(audit.code, 0);
+    QVERIFY2(audit.out.endsWith("Nothing found.\n"), audit.out.constData());
+    const Result random = Cli(withDb({"audit", ExtIdText(m_fx->Scalar("SELECT Ext_Id FROM CCounts WHERE Id = ?", {m_randomId}).toLongLong()), "--json"}));
+    QCOMPARE(random.code, 2);
+    QVERIFY(!QJsonDocument::fromJson(random.out).object().value("findings").toArray().isEmpty());
+
+    const QJsonObject early =
+        QJsonDocument::fromJson(Cli(withDb({"show", "Payroll", "--json"})).out).object().value("earlySizing").toObject();
+    QCOMPARE(early.value("indicative").toObject().value("total").toInt(), 100);
+    QCOMPARE(early.value("estimated").toObject().value("total").toInt(), 63);
+    QCOMPARE(early.value("detailed").toObject().value("total").toInt(), 70);
+    QCOMPARE(early.value("detailedToEstimated").toDouble(), 70.0 / 63.0);
+    const Result text = Cli(withDb({"show", "Payroll"}));
+    QVERIFY2(text.out.contains("Detailed / indicative                 0.70"), text.out.constData());
 }
 
 void TestCli::reportWritesAPdf_data()
