@@ -1,5 +1,7 @@
 #include "analysis/countreport.h"
 
+#include "analysis/countaudit.h"
+
 #include "analysis/countfigures.h"
 #include "model/counttree.h"
 #include "store/database.h"
@@ -64,6 +66,18 @@ void SetTotals(report::ReportTotals &t, const CountFigures &f)
     t.vafBefore = QString::number(f.vafBefore, 'f', 2);
 }
 
+report::ReportEarlySizing EarlySizingTexts(const EarlySizing &e)
+{
+    const auto figure = [&e](qint64 addedChanged, qint64 deleted) {
+        return e.enhancement ? QStringLiteral("%1 + %2 = %3").arg(addedChanged).arg(deleted).arg(addedChanged + deleted)
+                             : QString::number(addedChanged + deleted);
+    };
+    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
+    return {figure(e.addedChanged.indicative(), e.deleted.indicative()),
+            figure(e.addedChanged.estimated(), e.deleted.estimated()), ratio(e.indicativeRatio()),
+            ratio(e.estimatedRatio())};
+}
+
 } // namespace
 
 report::CountReportData CountReportDataOf(Database &db, const CountReportRequest &request, bool *abandoned)
@@ -90,6 +104,7 @@ report::CountReportData CountReportDataOf(Database &db, const CountReportRequest
     if (!f.abandoned) {
         data.summaryRows = SortedSummaryRows(request.mode, f.entries, true, request.sortColumn, request.sortOrder);
         SetTotals(data.totals, f);
+        data.earlySizing = EarlySizingTexts(ComputeEarlySizing(db, request.countId, CountTables::Working));
     }
     data.files = ReportNodes(files);
     data.transactions = ReportNodes(trans);

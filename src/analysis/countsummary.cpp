@@ -1,5 +1,6 @@
 #include "analysis/countsummary.h"
 
+#include "analysis/countaudit.h"
 #include "analysis/countfigures.h"
 
 #include "analysis/summarylistview.h"
@@ -10,6 +11,7 @@
 #include "views/dbtreeview.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTime>
@@ -126,6 +128,33 @@ void TCountSummary::WriteTotals(const CountTotalFigures &t, const ChangeSums &su
     setToolTip(m_displays.totalAdjusted, AdjustedTotalText(sums, m_vafAfter, m_vafBefore));
 }
 
+// The whole count's, whatever the filter shows: the estimates and the
+// detailed figure they are set against come from the same rows.
+void TCountSummary::WriteEarlySizing()
+{
+    if (!m_displays.earlySizing)
+        return;
+    const EarlySizing e = ComputeEarlySizing(m_db, m_state.currentCountId, CountTables::Working);
+    const auto figure = [&e](qint64 addedChanged, qint64 deleted) {
+        return e.enhancement ? QStringLiteral("%1 + %2 = %3").arg(addedChanged).arg(deleted).arg(addedChanged + deleted)
+                             : QString::number(addedChanged + deleted);
+    };
+    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
+    m_displays.earlySizing->setText(
+        QStringLiteral("<table cellspacing=2><tr><td>Indicative size:</td><td align=right>%1</td>"
+                       "<td>&nbsp;&nbsp;Detailed / indicative:</td><td align=right>%3</td></tr>"
+                       "<tr><td>Estimated size:</td><td align=right>%2</td>"
+                       "<td>&nbsp;&nbsp;Detailed / estimated:</td><td align=right>%4</td></tr></table>")
+            .arg(figure(e.addedChanged.indicative(), e.deleted.indicative()),
+                 figure(e.addedChanged.estimated(), e.deleted.estimated()), ratio(e.indicativeRatio()),
+                 ratio(e.estimatedRatio())));
+    m_displays.earlySizing->setToolTip(
+        QStringLiteral("Indicative: 35 per internal logical file and 15 per external interface file.\n"
+                       "Estimated: files rated Low, transactions Average.%1\nDetailed: %2 unadjusted function points.")
+            .arg(e.enhancement ? QStringLiteral("\nAn enhancement's: added and changed + deleted items.") : QString())
+            .arg(e.detailed()));
+}
+
 void TCountSummary::RefreshSummary()
 {
     const QTime started = QTime::currentTime();
@@ -147,6 +176,7 @@ void TCountSummary::RefreshSummary()
         if (m_displays.summaryGroup)
             m_displays.summaryGroup->setTitle(SummaryGroupCaption(mode, level));
         WriteTotals(CountTotals(table.Sums(), m_vafAfter, m_vafBefore), table.Sums());
+        WriteEarlySizing();
     }
     m_stamp = CurrentStamp();
     m_hasStamp = true;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace qm {
@@ -34,6 +35,7 @@ struct SummaryDisplays
     QList<QPointer<QLineEdit>> vafAfter;    // every display of the factor after
     QPointer<QLineEdit> ownerSystem;        // "Count Copied From -System:"
     QPointer<QLineEdit> ownerDescription;   // "Description:"
+    QPointer<QLabel> earlySizing;           // the early estimates beside the totals
 };
 
 // The summary of the open count, computed by walking the count trees the
@@ -73,6 +75,7 @@ signals:
     void SummaryRefreshed();
 
 private:
+    void WriteEarlySizing();
     struct Stamp
     {
         int mode = 0;

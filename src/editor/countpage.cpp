@@ -189,6 +189,14 @@ QWidget *TCountPage::BuildSummaryTab()
     inner->addWidget(m_summaryList);
     m_totals = BuildTotals();
     m_totals->setParent(m_summaryTab);
+    m_early = new QGroupBox(QStringLiteral("Early Sizing"), m_summaryTab);
+    m_early->setObjectName(QStringLiteral("EarlySizingBox"));
+    m_earlyText = new QLabel(m_early);
+    m_earlyText->setObjectName(QStringLiteral("EarlySizingText"));
+    m_earlyText->setTextFormat(Qt::RichText);
+    auto *earlyLayout = new QVBoxLayout(m_early);
+    earlyLayout->setContentsMargins(8, 2, 8, 2);
+    earlyLayout->addWidget(m_earlyText);
     return m_summaryTab;
 }
 
@@ -319,6 +327,7 @@ SummaryDisplays TCountPage::Displays() const
     d.vafAfter = {m_vafAfter, m_vafTab};
     d.ownerSystem = m_ownerSystem;
     d.ownerDescription = m_ownerDescription;
+    d.earlySizing = m_earlyText;
     return d;
 }
 
@@ -360,6 +369,7 @@ void TCountPage::ApplyFilterColour(bool filtered)
 void TCountPage::SetTotalsVisible(bool on)
 {
     m_totals->setVisible(on);
+    m_early->setVisible(on);
 }
 
 void TCountPage::ShowSummaryTab()
@@ -418,6 +428,11 @@ void TCountPage::LayoutPage()
     m_cancel->setGeometry(m_totals->width() + m_ok->width() + 40, buttonsTop, button.width(), button.height());
     m_ok->raise();
     m_cancel->raise();
+    // Beside the totals, below the buttons, at the foot of the tab.
+    const int earlyTop = buttonsTop - tabsTop + button.height() + 6;
+    const int earlyHeight = std::max(0, m_totals->geometry().bottom() + 1 - earlyTop);
+    m_early->setGeometry(m_totals->geometry().right() + 15, earlyTop,
+                         std::clamp(m_summaryTab->width() - m_totals->width() - 30, 0, 420), earlyHeight);
 }
 
 } // namespace qm

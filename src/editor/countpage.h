@@ -49,6 +49,7 @@ public:
     QComboBox *characteristic(int i) const { return m_characteristics.value(i); }
     TSummaryListView *summaryList() const { return m_summaryList; }
     QGroupBox *totalsBox() const { return m_totals; }
+    QGroupBox *earlySizingBox() const { return m_early; }
     QGroupBox *summaryBox() const { return m_summaryBox; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -90,6 +91,8 @@ private:
     QGroupBox *m_summaryBox = nullptr;
     TSummaryListView *m_summaryList = nullptr;
     QGroupBox *m_totals = nullptr;
+    QGroupBox *m_early = nullptr;
+    QLabel *m_earlyText = nullptr;
     QLineEdit *m_unAddChange = nullptr;
     QLineEdit *m_unDelete = nullptr;
     QLineEdit *m_unTotal = nullptr;

@@ -290,6 +290,8 @@ void TEditorCommands::buildOtherMenus(QMainWindow *window)
     add(RepeatFind, search, QStringLiteral("&Repeat Find"))->setShortcut(QKeySequence(Qt::Key_F3));
     search->addSeparator();
     add(Filter, search, QStringLiteral("Fi&lter..."));
+    search->addSeparator();
+    add(CheckCount, search, QStringLiteral("&Check Count..."));
 
     QMenu *exportMenu = bar->addMenu(QStringLiteral("E&xport"));
     add(ExportData, exportMenu, QStringLiteral("Export &Data..."));

@@ -49,6 +49,8 @@ public:
         ToolInsertFile, ToolDeleteFile, ToolPrevious, ToolNext, ToolFilter, ToolFilterOff,
         // "&Edit": the history
         Undo, Redo,
+        // "&Search": the count against the counting practice
+        CheckCount,
         IdCount
     };
 

@@ -16,7 +16,9 @@
 #include <optional>
 
 class QEventLoop;
+class QDockWidget;
 class QLabel;
+class QTreeWidget;
 class QTabWidget;
 
 namespace qm {
@@ -98,6 +100,13 @@ public:
     void FilterOff();
     void ApplyFilter();
     void FindNext();
+    // Audits the open count and lists the findings in a panel, where a
+    // double-click selects the item.
+    void CheckCount();
+    QDockWidget *checkPanel() const { return m_checkPanel; }
+    QTreeWidget *checkFindings() const { return m_checkFindings; }
+    // Shows an item's page with the item selected.
+    void SelectItem(bool file, qint64 tag);
     TFormFilter *filterForm() const { return m_filterForm; }
     TFindForm *findForm() const { return m_findForm; }
 
@@ -250,6 +259,9 @@ private:
     std::function<std::optional<QString>()> m_askName;
     std::function<void()> m_cancelReport;
     std::function<bool()> m_filterDialogClose;
+    QDockWidget *m_checkPanel = nullptr;
+    QTreeWidget *m_checkFindings = nullptr;
+    QLabel *m_checkSummary = nullptr;
 };
 
 } // namespace qm

@@ -50,6 +50,7 @@ void TMainForm::UpdateCommands()
     c.SetEnabled(C::Save, s.changes() != 0 || s.hasPendingEdit());
     // A count another analyst is editing stays read-only here.
     c.SetEnabled(C::ReadOnly, s.changes() == 0 && m_session->countTbl().isOpen() && m_state.editedElsewhere.isEmpty());
+    c.SetEnabled(C::CheckCount, m_session->countTbl().isOpen());
 
     c.SetEnabled(C::ToolInsertTrans, trans && e.canInsertTrans);
     c.SetEnabled(C::ToolInsertChild, trans && e.canInsertChild);

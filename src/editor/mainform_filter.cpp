@@ -40,6 +40,7 @@ void TMainForm::BuildSearch()
     m_findForm = new TFindForm(this);
     C &c = *m_commands;
     c.Implement(C::Filter, [this] { OpenFilter(); });
+    c.Implement(C::CheckCount, [this] { CheckCount(); });
     c.Implement(C::ToolFilter, [this] { OpenFilter(); });
     c.Implement(C::ToolFilterOff, [this] { FilterOff(); });
     c.Implement(C::Find, [this] { OpenFind(); });

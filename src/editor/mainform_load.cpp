@@ -19,6 +19,7 @@
 #include "views/dbtreeview.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -66,6 +67,9 @@ void TMainForm::Opening()
 
     m_transPage->ShowPanelDocked();
     m_filesPage->ShowPanelDocked();
+    // Another count's findings say nothing of this one.
+    if (m_checkPanel)
+        m_checkPanel->hide();
     // Every count starts unfiltered.
     ClearFilterForCount();
 
@@ -163,10 +167,7 @@ void TMainForm::showOpenAtItem()
     const AppState::OpenAt at = std::exchange(m_state.openAt, {});
     if (at.tag == 0)
         return;
-    TItemPage *page = at.file ? static_cast<TItemPage *>(m_filesPage) : static_cast<TItemPage *>(m_transPage);
-    m_pages->setCurrentIndex(at.file ? FilesPage : TransactionsPage);
-    if (TTreeNode *node = page->tree()->FindNodeById(QString::number(at.tag)))
-        page->tree()->SelectNode(node);
+    SelectItem(at.file, at.tag);
 }
 
 void TMainForm::EndOpeningBusy()

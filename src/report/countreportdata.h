@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qm::report {
 
 // One node of a tree, in pre-order.
@@ -37,6 +39,15 @@ struct ReportTotals
     QString vafBefore;              // the count page's VAF (before)
 };
 
+// The early estimates beside the totals, as texts; none when not given.
+struct ReportEarlySizing
+{
+    QString indicative; // "100", or an enhancement's "0 + 70 = 70"
+    QString estimated;
+    QString indicativeRatio; // "0.70", or "-"
+    QString estimatedRatio;
+};
+
 struct CountReportData
 {
     QString productName = QStringLiteral("Quillmark");
@@ -58,6 +69,7 @@ struct CountReportData
     QStringList summaryCaptions;
     QList<QStringList> summaryRows;
     ReportTotals totals;
+    std::optional<ReportEarlySizing> earlySizing;
 
     QList<ReportNode> files;
     QList<ReportNode> transactions;

@@ -280,6 +280,9 @@ void TPrintCountForm::EnableFor(int reportState)
     case state::TotalsAddedChanged:
     case state::TotalsDeleted:
     case state::TotalsOverall:
+    case state::EarlySizingHeading:
+    case state::EarlySizingIndicative:
+    case state::EarlySizingEstimated:
         b.totals.enabled = true;
         break;
     case state::FileDetails:
@@ -330,6 +333,9 @@ void TPrintCountForm::PrepareRecord()
     case state::TotalsAddedChanged:
     case state::TotalsDeleted:
     case state::TotalsOverall:
+    case state::EarlySizingHeading:
+    case state::EarlySizingIndicative:
+    case state::EarlySizingEstimated:
         PrepareTotalsRecord();
         break;
     case state::FileDetails:
@@ -380,15 +386,42 @@ void TPrintCountForm::PrepareTotalsRecord()
                           false);
         m_nextReportState = state::TotalsOverall;
         break;
-    default:
+    case state::TotalsOverall:
         PrepareTotalsLine({QStringLiteral("Total Unadjusted FPs:"), t.unadjustedTotal,
                            QStringLiteral("Total Adjusted FPs"), QStringLiteral(" "), t.adjustedTotal},
                           false);
-        m_nextReportState = state::FileDetails;
-        m_newPagePending = true;
-        m_reportNode = 0;
+        if (m_data.earlySizing) {
+            m_nextReportState = state::EarlySizingHeading;
+            m_spacerPending = true;
+        } else {
+            endTotals();
+        }
+        break;
+    // The early estimates: one block below the totals.
+    case state::EarlySizingHeading:
+        PrepareTotalsLine({QStringLiteral("Early Sizing:"), {}, {}, {}, {}}, true);
+        m_nextReportState = state::EarlySizingIndicative;
+        break;
+    case state::EarlySizingIndicative:
+        PrepareTotalsLine({QStringLiteral("Indicative Size:"), m_data.earlySizing->indicative,
+                           QStringLiteral("Detailed / Indicative:"), m_data.earlySizing->indicativeRatio, {}},
+                          false);
+        m_nextReportState = state::EarlySizingEstimated;
+        break;
+    default:
+        PrepareTotalsLine({QStringLiteral("Estimated Size:"), m_data.earlySizing->estimated,
+                           QStringLiteral("Detailed / Estimated:"), m_data.earlySizing->estimatedRatio, {}},
+                          false);
+        endTotals();
         break;
     }
+}
+
+void TPrintCountForm::endTotals()
+{
+    m_nextReportState = state::FileDetails;
+    m_newPagePending = true;
+    m_reportNode = 0;
 }
 
 void TPrintCountForm::PrepareDetailRecord()

@@ -19,6 +19,9 @@ inline constexpr int TotalsHeading = 500;
 inline constexpr int TotalsAddedChanged = 600;
 inline constexpr int TotalsDeleted = 700;
 inline constexpr int TotalsOverall = 800;
+inline constexpr int EarlySizingHeading = 850;
+inline constexpr int EarlySizingIndicative = 860;
+inline constexpr int EarlySizingEstimated = 870;
 inline constexpr int FileDetails = 1000;
 inline constexpr int TransDetails = 1500;
 inline constexpr int End = 9999;
@@ -72,6 +75,7 @@ private:
     void PrepareRecord();
     void PrepareSummaryRecord();
     void PrepareTotalsRecord();
+    void endTotals();
     void PrepareDetailRecord();
     void PrepareCountDetails();
     void PrepareCharacteristics();

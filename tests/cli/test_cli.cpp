@@ -1424,6 +1424,9 @@ void TestCli::reportWritesAPdf()
     QVERIFY(body.contains(QStringLiteral("Quillmark - ") + ExtIdText(m_payrollExt) + QStringLiteral(":Payroll")));
     QVERIFY(body.contains(QStringLiteral("Employee master")));
     QVERIFY(body.contains(QString::number(kPayrollTotalAdjusted)));
+    // The early estimates worked on paper (see auditAndEarlySizingOfThePayroll).
+    QVERIFY(QRegularExpression("Indicative Size: +100 +Detailed / Indicative: +0.70").match(body).hasMatch());
+    QVERIFY(QRegularExpression("Estimated Size: +63 +Detailed / Estimated: +1.11").match(body).hasMatch());
 }
 
 QByteArray FileBytes(const QString &path)

@@ -16,6 +16,7 @@
 #include "views/widgetdialogservice.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
 
@@ -85,6 +87,7 @@ private slots:
     void editorFitsSmallScreens();
     void opensAtAnItem_data();
     void opensAtAnItem();
+    void checkCountAndEarlySizing();
 
 private:
     void addPayroll(const QString &type = "B", const QString &status = "U");
@@ -616,6 +619,37 @@ void TestMainForm::opensAtAnItem()
     QCOMPARE(shown, page);
     QCOMPARE(selected == QString::number(tag), tag != 99);
     QCOMPARE(m_fx->state().openAt.tag, 0);
+}
+
+// The payroll of addPayroll links nothing: the audit says so, a finding
+// leads to its item, and the count page shows the early estimates worked
+// on paper (ILF 1, EIF 1, EI 1, EO 1: 35 + 15 = 50; 7 + 5 + 4 + 5 = 21).
+void TestMainForm::checkCountAndEarlySizing()
+{
+    addPayroll();
+    m_fx->OpenSaved(3);
+    QStringList rows;
+    QString early;
+    QString selected;
+    m_fx->Run([&] {
+        TMainForm &editor = m_fx->editor();
+        early = editor.countPage()->findChild<QLabel *>("EarlySizingText")->text();
+        editor.commands().action(C::CheckCount)->trigger();
+        QTreeWidget *findings = editor.checkFindings();
+        for (int i = 0; i < findings->topLevelItemCount(); ++i)
+            rows << findings->topLevelItem(i)->text(0) + u' ' + findings->topLevelItem(i)->text(2);
+        const QList<QTreeWidgetItem *> lists = findings->findItems("T00000012", Qt::MatchExactly, 2);
+        if (!lists.isEmpty())
+            emit findings->itemDoubleClicked(lists.first(), 0);
+        selected = editor.transPage()->tree()->ActiveId();
+        QVERIFY(editor.checkPanel()->isVisible());
+        editor.close();
+    });
+    QVERIFY2(early.contains(">50<") && early.contains(">21<"), qPrintable(early));
+    QVERIFY2(rows.contains("QA01 F00000020") && rows.contains("QA02 F00000021") && rows.contains("QA03 T00000011")
+                 && rows.contains("QA03 T00000012") && !rows.contains("QA06 T00000010"),
+             qPrintable(rows.join(u'|')));
+    QCOMPARE(selected, QString("12"));
 }
 
 QTEST_MAIN(TestMainForm)
