@@ -1,6 +1,7 @@
 // Comparing two counts of 10,000 transactions: an enhancement derived from
 // its base with a tenth of its items changed (paired by tag), and two
-// unrelated counts (paired by name), N times as large with --scale N.
+// unrelated counts (paired by name); and the audit and early sizing of the
+// large count. N times as large with --scale N.
 // Run on a Release build: build-release/bin/bench_compare --rounds 7 [--scale 4]
 
 #include "benchsupport.h"
@@ -8,6 +9,7 @@
 
 #include "analysis/countcomparison.h"
 #include "analysis/compareform.h"
+#include "analysis/countaudit.h"
 #include "model/counttree.h"
 
 #include <QApplication>
@@ -107,6 +109,15 @@ int main(int argc, char **argv)
     }
     out << "  the window, shown               " << bench::Spread(window)
         << (scale == 1 ? " (limit 1000 ms)\n" : "\n");
+    std::vector<double> audit, early;
+    qsizetype findings = 0;
+    for (int r = 0; r < rounds; ++r) {
+        audit.push_back(bench::Time([&] { findings = AuditCount(db, 1, CountTables::Saved).size(); }));
+        early.push_back(bench::Time([&] { ComputeEarlySizing(db, 1, CountTables::Saved); }));
+    }
+    out << "  audit of the count (" << findings << " findings)  " << bench::Spread(audit)
+        << (scale == 1 ? " (limit 200 ms)\n" : "\n");
+    out << "  early sizing of the count       " << bench::Spread(early) << "\n";
     std::vector<double> trees;
     for (int r = 0; r < rounds; ++r)
         trees.push_back(bench::Time([&] {
