@@ -258,9 +258,11 @@ QString EarlySizingText(const EarlySizing &e)
         text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Estimated (Low files, Avg. trans.)").leftJustified(34)).arg(e.total().estimated(), 7);
         text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Detailed unadjusted").leftJustified(34)).arg(e.detailed(), 7);
     }
+    // Under the totals: an enhancement's stand in the last of three columns.
+    const int width = e.enhancement ? 13 + 1 + 7 + 1 + 7 : 7;
     text += QStringLiteral("  %1 %2\n  %3 %4\n")
-                .arg(QStringLiteral("Detailed / indicative").leftJustified(34), ratio(e.indicativeRatio()).rightJustified(7),
-                     QStringLiteral("Detailed / estimated").leftJustified(34), ratio(e.estimatedRatio()).rightJustified(7));
+                .arg(QStringLiteral("Detailed / indicative").leftJustified(34), ratio(e.indicativeRatio()).rightJustified(width),
+                     QStringLiteral("Detailed / estimated").leftJustified(34), ratio(e.estimatedRatio()).rightJustified(width));
     return text;
 }
 
