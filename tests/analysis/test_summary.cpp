@@ -64,55 +64,6 @@ QStringList ComparedLines(const CountComparison &c)
     return out;
 }
 
-// A base count (10) and an enhancement (11) worked on paper: each item
-// either trips one rule of the audit or none, with complexities and values
-// as the rules give them unless a rule is about them.
-void InsertAuditedCounts(Database &db)
-{
-    using namespace test;
-    const auto trans = [&db](int count, int tag, const QString &name, const QString &type, const QString &change,
-                             int owner, int inDets, int outDets, const QString &complexity, double fp) {
-        TransRow row(count, tag, name, fp, type, change, owner);
-        row.inputDets = inDets;
-        row.outputDets = outDets;
-        row.complexity = complexity;
-        InsertTrans(db, row);
-    };
-    const auto file = [&db](int count, int tag, const QString &name, const QString &type, const QString &change,
-                            int rets, int dets, const QString &complexity, double fp) {
-        FileRow row(count, tag, name, fp, type, change);
-        row.rets = rets;
-        row.dets = dets;
-        row.complexity = complexity;
-        InsertFile(db, row);
-    };
-    InsertCount(db, CountRow(10, QStringLiteral("AUD"), QStringLiteral("Audit base")));
-    trans(10, 20, "Staff", "G", "A", 0, 0, 0, "0", 0);
-    trans(10, 21, "Empty", "G", "A", 0, 0, 0, "0", 0);            // QA06
-    trans(10, 22, "Hire", "I", "A", 20, 5, 0, "1", 3);            // 1 FTR, 5 DETs: low
-    trans(10, 23, "Report", "O", "A", 20, 0, 0, "0", 0);          // QA04: a file, no DETs
-    trans(10, 24, "Lookup", "Q", "A", 20, 3, 0, "1", 3);          // QA03, QA04: DETs, no file
-    trans(10, 25, "Hire", "Q", "A", 0, 2, 0, "1", 3);             // QA05
-    trans(10, 26, "Fire", "I", "M", 20, 5, 0, "1", 3);            // QA07
-    trans(10, 27, "Pay", "I", "A", 20, 5, 0, "2", 4);             // QA09: low, stored average
-    file(10, 30, "Employees", "I", "A", 1, 10, "1", 7);
-    file(10, 31, "Archive", "I", "A", 1, 10, "1", 7);             // QA01: only an output reads it
-    file(10, 32, "Rates", "E", "A", 1, 5, "1", 5);                // QA02
-    for (const int t : {22, 25, 26, 27})
-        InsertLink(db, LinkRow(10, 30, t));
-    InsertLink(db, LinkRow(10, 31, 23, QStringLiteral("O")));
-
-    InsertCount(db, CountRow(11, QStringLiteral("AUD"), QStringLiteral("Audit project"), QStringLiteral("E")));
-    trans(11, 41, "Keep", "I", "N", 0, 5, 0, "1", 3);
-    trans(11, 43, "Drop", "I", "D", 0, 5, 0, "1", 3);
-    trans(11, 44, "Change", "I", "M", 0, 5, 0, "1", 3);           // changed in an enhancement: fine
-    file(11, 40, "Old", "I", "D", 1, 10, "1", 7);                 // QA08 twice: Keep and Change stay
-    file(11, 42, "Gone", "I", "D", 1, 10, "1", 7);                // deleted with its transaction
-    for (const int t : {41, 44})
-        InsertLink(db, LinkRow(11, 40, t));
-    InsertLink(db, LinkRow(11, 42, 43));
-}
-
 } // namespace
 
 class TestSummary : public QObject
@@ -340,7 +291,7 @@ void TestSummary::audit()
     test::TestDatabaseDir dir;
     Database db(QStringLiteral("audit"));
     db.open(dir.path());
-    InsertAuditedCounts(db);
+    test::InsertAuditedCounts(db);
     QStringList found;
     for (const AuditFinding &f : AuditCount(db, count, CountTables::Saved))
         found << f.rule + (f.file ? QStringLiteral(" F") : QStringLiteral(" T")) + QString::number(f.tag);

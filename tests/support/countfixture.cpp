@@ -107,21 +107,40 @@ QStringList WorkingRows(Database &db, WorkingColumns columns)
     return rows;
 }
 
+namespace {
+
+// A transaction or file with the columns the comparison and audit counts vary.
+void Trans(Database &db, int count, int tag, const QString &name, const QString &type, const QString &change,
+           int owner, int inDets, int outDets, const QString &complexity, double fp)
+{
+    TransRow row(count, tag, name, fp, type, change, owner);
+    row.inputDets = inDets;
+    row.outputDets = outDets;
+    row.complexity = complexity;
+    InsertTrans(db, row);
+}
+
+void File(Database &db, int count, int tag, const QString &name, const QString &type, const QString &change, int rets,
+          int dets, const QString &complexity, double fp)
+{
+    FileRow row(count, tag, name, fp, type, change);
+    row.rets = rets;
+    row.dets = dets;
+    row.complexity = complexity;
+    InsertFile(db, row);
+}
+
+} // namespace
+
 void InsertComparedCounts(Database &db)
 {
     const auto trans = [&db](int count, int tag, const QString &name, double fp, const QString &type, int owner,
                              int inDets = 0, int outDets = 0) {
-        TransRow row(count, tag, name, fp, type, QStringLiteral("A"), owner);
-        row.inputDets = inDets;
-        row.outputDets = outDets;
-        row.complexity = type == QLatin1String("G") ? QStringLiteral("0") : QStringLiteral("2");
-        InsertTrans(db, row);
+        Trans(db, count, tag, name, type, QStringLiteral("A"), owner, inDets, outDets,
+              type == QLatin1String("G") ? QStringLiteral("0") : QStringLiteral("2"), fp);
     };
     const auto file = [&db](int count, int tag, const QString &name, double fp, const QString &type) {
-        FileRow row(count, tag, name, fp, type);
-        row.rets = 2;
-        row.dets = 10;
-        InsertFile(db, row);
+        File(db, count, tag, name, type, QStringLiteral("A"), 2, 10, QStringLiteral("0"), fp);
     };
     InsertCount(db, CountRow(1, QStringLiteral("PAY"), QStringLiteral("Base")));
     trans(1, 10, QStringLiteral("Employees"), 0, QStringLiteral("G"), 0);
@@ -162,6 +181,37 @@ void InsertComparedCounts(Database &db)
         trans(count, count * 10 + 1, QStringLiteral("Report"), count == 4 ? 5 : 7, QStringLiteral("O"), 0, 0,
               count == 4 ? 9 : 12);
     }
+}
+
+void InsertAuditedCounts(Database &db)
+{
+    const auto trans = [&db](auto... columns) { Trans(db, columns...); };
+    const auto file = [&db](auto... columns) { File(db, columns...); };
+    InsertCount(db, CountRow(10, QStringLiteral("AUD"), QStringLiteral("Audit base")));
+    trans(10, 20, "Staff", "G", "A", 0, 0, 0, "0", 0);
+    trans(10, 21, "Empty", "G", "A", 0, 0, 0, "0", 0);            // QA06
+    trans(10, 22, "Hire", "I", "A", 20, 5, 0, "1", 3);            // 1 FTR, 5 DETs: low
+    trans(10, 23, "Report", "O", "A", 20, 0, 0, "0", 0);          // QA04: a file, no DETs
+    trans(10, 24, "Lookup", "Q", "A", 20, 3, 0, "1", 3);          // QA03, QA04: DETs, no file
+    trans(10, 25, "Hire", "Q", "A", 0, 2, 0, "1", 3);             // QA05
+    trans(10, 26, "Fire", "I", "M", 20, 5, 0, "1", 3);            // QA07
+    trans(10, 27, "Pay", "I", "A", 20, 5, 0, "2", 4);             // QA09: low, stored average
+    file(10, 30, "Employees", "I", "A", 1, 10, "1", 7);
+    file(10, 31, "Archive", "I", "A", 1, 10, "1", 7);             // QA01: only an output reads it
+    file(10, 32, "Rates", "E", "A", 1, 5, "1", 5);                // QA02
+    for (const int t : {22, 25, 26, 27})
+        InsertLink(db, LinkRow(10, 30, t));
+    InsertLink(db, LinkRow(10, 31, 23, QStringLiteral("O")));
+
+    InsertCount(db, CountRow(11, QStringLiteral("AUD"), QStringLiteral("Audit project"), QStringLiteral("E")));
+    trans(11, 41, "Keep", "I", "N", 0, 5, 0, "1", 3);
+    trans(11, 43, "Drop", "I", "D", 0, 5, 0, "1", 3);
+    trans(11, 44, "Change", "I", "M", 0, 5, 0, "1", 3);           // changed in an enhancement: fine
+    file(11, 40, "Old", "I", "D", 1, 10, "1", 7);                 // QA08 twice: Keep and Change stay
+    file(11, 42, "Gone", "I", "D", 1, 10, "1", 7);                // deleted with its transaction
+    for (const int t : {41, 44})
+        InsertLink(db, LinkRow(11, 40, t));
+    InsertLink(db, LinkRow(11, 42, 43));
 }
 
 } // namespace qm::test

@@ -108,6 +108,11 @@ void InsertPaymentEnquiryCount(Database &db, int id);
 // each with one name twice.
 void InsertComparedCounts(Database &db);
 
+// A base count (10) and an enhancement (11) worked on paper: each item
+// either trips one rule of the audit or none, with complexities and values
+// as the rules give them unless a rule is about them.
+void InsertAuditedCounts(Database &db);
+
 // Every working row with its row id. Edited: the count row's columns the
 // count page edits and no count number (a save renumbers the rows), what
 // reopening the open count would read. Every: every column of every row.
