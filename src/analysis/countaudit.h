@@ -6,14 +6,14 @@
 // against the counting practice. Either reads the open count's working
 // tables or a saved count.
 
+#include "model/counttree.h"
+
 #include <QList>
 #include <QString>
 
 namespace qm {
 
 class Database;
-
-enum class CountTables { Working, Saved };
 
 // The number of each function type among the items a count's detailed
 // total takes (added, changed or deleted; unchanged items count nothing).

@@ -41,26 +41,35 @@ QList<WalkNode> SummaryWalkOf(const CountTree &tree, const CountNode *start)
     return walk;
 }
 
-double WorkingVafAfter(Database &db, int countId)
+namespace {
+
+QString CountTable(CountTables tables)
 {
-    return db.scalar(QStringLiteral("SELECT (%1) / 100.00 + 0.65 AS VAF FROM Counts WHERE Id = ?").arg(vafSum()),
+    return tables == CountTables::Saved ? QStringLiteral("CCounts") : QStringLiteral("Counts");
+}
+
+} // namespace
+
+double WorkingVafAfter(Database &db, int countId, CountTables tables)
+{
+    return db.scalar(QStringLiteral("SELECT (%1) / 100.00 + 0.65 AS VAF FROM %2 WHERE Id = ?").arg(vafSum(), CountTable(tables)),
                      {countId})
         .toDouble();
 }
 
-double WorkingVafBefore(Database &db, int countId)
+double WorkingVafBefore(Database &db, int countId, CountTables tables)
 {
-    return db.scalar(QStringLiteral("SELECT Old_VAF FROM Counts WHERE Id = ?"), {countId}).toDouble();
+    return db.scalar(QStringLiteral("SELECT Old_VAF FROM %1 WHERE Id = ?").arg(CountTable(tables)), {countId}).toDouble();
 }
 
 CountFigures ComputeCountFigures(Database &db, int countId, SummaryMode mode, int level,
-                                 const CountTree &transactions, const CountTree &files)
+                                 const CountTree &transactions, const CountTree &files, CountTables tables)
 {
     CountFigures f;
     f.mode = mode;
     f.level = SummaryLevelFrom(level);
-    f.vafAfter = WorkingVafAfter(db, countId);
-    f.vafBefore = WorkingVafBefore(db, countId);
+    f.vafAfter = WorkingVafAfter(db, countId, tables);
+    f.vafBefore = WorkingVafBefore(db, countId, tables);
     SummaryTable table(mode, f.level, f.vafAfter, f.vafBefore);
     // The file tree is walked even after the transaction tree overflowed.
     for (const auto &[nodes, category] :

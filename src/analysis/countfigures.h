@@ -6,12 +6,12 @@
 
 #include "analysis/summary.h"
 #include "counting/rules.h"
+#include "model/counttree.h"
 
 #include <QList>
 
 namespace qm {
 
-class CountTree;
 class Database;
 struct CountNode;
 
@@ -22,8 +22,8 @@ QList<WalkNode> SummaryWalkOf(const CountTree &tree, const CountNode *start = nu
 
 // (sum of the fourteen) / 100 + 0.65 of the working count, and its
 // `Old_VAF`; 0 when the count is not in the working table.
-double WorkingVafAfter(Database &db, int countId);
-double WorkingVafBefore(Database &db, int countId);
+double WorkingVafAfter(Database &db, int countId, CountTables tables = CountTables::Working);
+double WorkingVafBefore(Database &db, int countId, CountTables tables = CountTables::Working);
 
 struct CountFigures
 {
@@ -41,6 +41,7 @@ struct CountFigures
 };
 
 CountFigures ComputeCountFigures(Database &db, int countId, SummaryMode mode, int level,
-                                 const CountTree &transactions, const CountTree &files);
+                                 const CountTree &transactions, const CountTree &files,
+                                 CountTables tables = CountTables::Working);
 
 } // namespace qm

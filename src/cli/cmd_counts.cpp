@@ -181,9 +181,10 @@ struct ShownCount
     EarlySizing early;
 };
 
+// Read where the count is saved: showing writes nothing, not even a working
+// copy, so it also works on a database this user may only read.
 ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, int level)
 {
-    session.Load(row);
     ShownCount shown;
     shown.row = row;
     Database &db = session.db();
@@ -191,7 +192,7 @@ ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, in
     for (int i = 1; i <= CharacteristicCount; ++i)
         columns << QStringLiteral("VAF_%1").arg(i);
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT Notes, %1 FROM Counts WHERE Id = ?").arg(columns.join(QStringLiteral(", "))), {row.id});
+        QStringLiteral("SELECT Notes, %1 FROM CCounts WHERE Id = ?").arg(columns.join(QStringLiteral(", "))), {row.id});
     if (q.next()) {
         shown.notes = q.value(0).toString();
         for (int i = 0; i < CharacteristicCount; ++i)
@@ -201,9 +202,9 @@ ShownCount ReadShown(Session &session, const CountRow &row, SummaryMode mode, in
         const QVariant ext = db.scalar(QStringLiteral("SELECT Ext_Id FROM CCounts WHERE Id = ?"), {row.parentId});
         shown.parent = ext.isValid() ? ExtIdText(ext.toLongLong()) : QString();
     }
-    shown.figures = ComputeCountFigures(db, row.id, mode, level, TransactionTree(db, row.id),
-                                        FileTree(db, row.id));
-    shown.early = ComputeEarlySizing(db, row.id, CountTables::Working);
+    shown.figures = ComputeCountFigures(db, row.id, mode, level, SavedTransactionTree(db, row.id),
+                                        SavedFileTree(db, row.id), CountTables::Saved);
+    shown.early = ComputeEarlySizing(db, row.id, CountTables::Saved);
     return shown;
 }
 

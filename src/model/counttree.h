@@ -109,6 +109,10 @@ void SetFileTreeSource(StoreQuery &items, const QString &prefix);
 // condition line narrows the items and only the groups they need are added.
 CountTree TransactionTree(Database &db, int countId, bool filterOn = false, const QString &condition = {});
 CountTree FileTree(Database &db, int countId, bool filterOn = false, const QString &condition = {});
+// Where a count is read: the open count's working tables, or where it is
+// saved (nothing is then written, and no working copy is made).
+enum class CountTables { Working, Saved };
+
 // A saved count's trees, read where it is stored, as the editor shows them
 // once it is opened; nothing is written.
 CountTree SavedTransactionTree(Database &db, int countId);
