@@ -282,13 +282,18 @@ void TFirstForm::CompareCounts()
     // chosen one (its base, an older or an unrelated count) comes first.
     bool chosenIsLater = false;
     QSet<int> seen;
-    for (int at = chosen; at > 0 && !seen.contains(at);) {
-        seen.insert(at);
-        if (at == selected && at != chosen) {
-            chosenIsLater = true;
-            break;
+    try {
+        for (int at = chosen; at > 0 && !seen.contains(at);) {
+            seen.insert(at);
+            if (at == selected && at != chosen) {
+                chosenIsLater = true;
+                break;
+            }
+            at = m_data.database().scalar(QStringLiteral("SELECT Copy_Count_Id FROM CCounts WHERE Id = ?"), {at}).toInt();
         }
-        at = m_data.database().scalar(QStringLiteral("SELECT Copy_Count_Id FROM CCounts WHERE Id = ?"), {at}).toInt();
+    } catch (const StoreError &e) {
+        m_dialogs.error(QStringLiteral("The counts could not be compared:\n") + e.message());
+        return;
     }
     m_comparer(chosenIsLater ? selected : chosen, chosenIsLater ? chosen : selected);
 }
