@@ -236,7 +236,8 @@ void TFirstForm::DeleteSelectedCount()
     const QString question = QStringLiteral("This will permanently delete the Count ")
                              + cursor().text(QStringLiteral("Description"))
                              + QStringLiteral(", Are you sure you want to proceed ?");
-    if (m_dialogs.message(MessageKind::Warning, question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+    // Enter keeps the count: the delete cannot be undone.
+    if (m_dialogs.message(MessageKind::Warning, question, MessageButtons::OkCancelDefaultCancel) != MessageAnswer::Ok)
         return;
     showProgress(QStringLiteral("Deleting..."));
     QString failure;

@@ -10,7 +10,9 @@ namespace qm {
 enum class MessageKind { Warning, Error, Information, Confirmation };
 // RecoverDiscard: "Recover" answers Yes, "Discard" No; there is no way out
 // of the question without one of them.
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RecoverDiscard };
+// OkCancelDefaultCancel: OK and Cancel for what cannot be undone, Cancel
+// the button Enter presses.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RecoverDiscard, OkCancelDefaultCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 enum class DirectoryMode { ExistingOnly, AllowNew };
 

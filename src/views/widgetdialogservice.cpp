@@ -38,6 +38,7 @@ QMessageBox::StandardButtons buttonsFor(MessageButtons buttons)
     case MessageButtons::Ok:
         return QMessageBox::Ok;
     case MessageButtons::OkCancel:
+    case MessageButtons::OkCancelDefaultCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
@@ -71,6 +72,8 @@ MessageAnswer WidgetDialogService::message(MessageKind kind, const QString &text
         // Closed some other way, the work is kept: never thrown away unasked.
         return box.clickedButton() && box.clickedButton() != recover ? MessageAnswer::No : MessageAnswer::Yes;
     }
+    if (buttons == MessageButtons::OkCancelDefaultCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
@@ -78,6 +81,8 @@ MessageAnswer WidgetDialogService::message(MessageKind kind, const QString &text
         return MessageAnswer::Yes;
     case QMessageBox::No:
         return MessageAnswer::No;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
     default:
         return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
                : buttons == MessageButtons::YesNo                                   ? MessageAnswer::No

@@ -6,6 +6,7 @@
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "views/dockpanel.h"
+#include "views/widgetdialogservice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
 #include <QMenu>
@@ -96,6 +98,7 @@ private slots:
     void debugShortcutTogglesTheFlag();
     void everyMenuItemHasItsOwnKey();
     void compareCounts();
+    void cautiousQuestionDefaultsToCancel();
 };
 
 void TestFirstForm::initTestCase()
@@ -283,6 +286,8 @@ void TestFirstForm::deleteCount()
     form.action("Delete Count")->trigger();
 
     QCOMPARE(f.dialogs.texts(), prompts);
+    if (!prompts.isEmpty() && prompts.first().contains("permanently delete"))
+        QCOMPARE(f.dialogs.prompts().first().buttons, MessageButtons::OkCancelDefaultCancel);
     QCOMPARE(f.treeLines(), tree);
     const bool deleted = tree != kFullTree;
     QCOMPARE(f.rows("CCounts", QString("Id = %1").arg(selected)), deleted ? 0 : 1);
@@ -638,6 +643,20 @@ void TestFirstForm::compareCounts()
     QCOMPARE(at.file, true);
     QCOMPARE(at.tag, 52);
     QCOMPARE(f.data->state().openAt.tag, 0);
+}
+
+// The delete's question: Enter keeps the count, OK must be chosen.
+void TestFirstForm::cautiousQuestionDefaultsToCancel()
+{
+    WidgetDialogService dialogs;
+    const auto ask = [&dialogs](const std::function<void(QMessageBox *)> &act) {
+        auto watch = test::ModalWatch::Start([&act](QWidget *box) { act(qobject_cast<QMessageBox *>(box)); });
+        const MessageAnswer answer = dialogs.message(MessageKind::Warning, "Delete?", MessageButtons::OkCancelDefaultCancel);
+        return watch->fired() ? answer : MessageAnswer::No;
+    };
+    QCOMPARE(ask([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }), MessageAnswer::Cancel);
+    QCOMPARE(ask([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); }), MessageAnswer::Ok);
+    QCOMPARE(ask([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }), MessageAnswer::Cancel);
 }
 
 QTEST_MAIN(TestFirstForm)
