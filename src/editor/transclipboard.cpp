@@ -16,6 +16,8 @@
 #include "views/dbtreeview.h"
 #include "views/updatesource.h"
 
+#include <QShortcut>
+
 namespace qm {
 
 namespace {
@@ -67,6 +69,13 @@ TTransClipboard::TTransClipboard(EditingSession &session, const EditorPages &pag
     for (C::Id id : {C::MenuPaste, C::ToolPaste})
         c.Implement(id, [this] { Paste(); });
 
+    // Escape in the tree lets a pending cut or copy go, as a file manager's
+    // does; a user action of its own, so the commands follow.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &tree(), nullptr, nullptr, Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (HasMark())
+            m_commands.RunAction(-1, [this] { ClearMark(); });
+    });
     // A drop is a user action of its own, as a command is.
     tree().setOnDropNode([this](const QString &key) { m_commands.RunAction(-1, [&] { DropOn(key); }); });
     connect(&m_trans, &TTransEditing::NodeDeleting, this, [this](QTreeWidgetItem *node) {

@@ -366,8 +366,11 @@ void TestClipboard::cutNodeIsDimmedUntilReleased()
         QVERIFY(d.Trans("Rates")->isCut());
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::Copy);
 
-        d.editing.clipboard().ClearMark();
+        // Escape in the tree lets the mark go.
+        d.transTree()->setFocus();
+        QTest::keyClick(d.transTree(), Qt::Key_Escape);
         QVERIFY(!d.Trans("Rates")->isCut());
+        QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::None);
         d.editor.session().flushCommandUpdate();
         QVERIFY(!paste->isEnabled());
     });
