@@ -51,6 +51,9 @@ void TMainForm::UpdateCommands()
     // A count another analyst is editing stays read-only here.
     c.SetEnabled(C::ReadOnly, s.changes() == 0 && m_session->countTbl().isOpen() && m_state.editedElsewhere.isEmpty());
     c.SetEnabled(C::CheckCount, m_session->countTbl().isOpen());
+    // Find and Repeat Find follow the page at once, not only once the
+    // Search menu is opened: their shortcuts work without it.
+    SearchMenuShown();
 
     c.SetEnabled(C::ToolInsertTrans, trans && e.canInsertTrans);
     c.SetEnabled(C::ToolInsertChild, trans && e.canInsertChild);

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace qm {
@@ -47,6 +48,7 @@ void TMainForm::BuildSearch()
     c.Implement(C::RepeatFind, [this] { FindNext(); });
     if (QMenu *search = c.menu(QStringLiteral("&Search")))
         connect(search, &QMenu::aboutToShow, this, &TMainForm::SearchMenuShown);
+    connect(m_findForm->findEdit(), &QLineEdit::textChanged, this, &TMainForm::SearchMenuShown);
 }
 
 bool TMainForm::AskStopReportForFilter()

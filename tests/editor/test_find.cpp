@@ -153,6 +153,8 @@ void TestFind::dialogSearchesOnFindNext()
     m_fx->OpenSaved(3);
     TMainForm &editor = m_fx->editor();
     m_fx->Run([&] {
+        // The Search menu opened on the General page left the commands off.
+        emit editor.commands().menu("&Search")->aboutToShow();
         editor.pageControl()->setCurrentIndex(TMainForm::TransactionsPage);
         TDBTreeView *view = tree(TMainForm::TransactionsPage);
         view->SelectNode(test::EditingDriver::Node(view, "Payroll"));
@@ -168,6 +170,8 @@ void TestFind::dialogSearchesOnFindNext()
         QVERIFY(watch->fired());
         QCOMPARE(focused, static_cast<QWidget *>(editor.findForm()->findEdit()));
         QCOMPARE(view->SelectedNode()->info.name, QString("Payment list"));
+        // F3 may repeat it at once, the Search menu not opened again.
+        QVERIFY(editor.commands().action(C::RepeatFind)->isEnabled());
         // "Cancel" searches nothing.
         watch = test::ModalWatch::Start([](QWidget *modal) { modal->findChild<QPushButton *>("ButtonCancel")->click(); },
                                         "TFindForm");

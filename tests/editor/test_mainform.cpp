@@ -424,6 +424,8 @@ void TestMainForm::editorBlocksOnlyItsCatalogue()
             blockedByDialog = spy.blocked;
             QApplication::activeModalWidget()->close();
         });
+        // Find searches a tree page's tree.
+        editor.pageControl()->setCurrentIndex(TMainForm::TransactionsPage);
         editor.commands().action(C::Find)->trigger();
     });
     QCOMPARE(blockedWhileOpen, QList<QObject *>{catalogue.windowHandle()});
