@@ -109,15 +109,17 @@ EarlySizing ComputeEarlySizing(Database &db, int countId, CountTables tables)
     return out;
 }
 
-QString EarlySizingLine(const EarlySizing &s)
+QString EarlySizingFigure(const EarlySizing &s, qint64 (EarlySizePart::*estimate)() const)
 {
-    const EarlySizePart all = s.total();
-    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
-    return QStringLiteral("Indicative %1, estimated %2 (detailed %3: %4 and %5 times them)")
-        .arg(all.indicative())
-        .arg(all.estimated())
-        .arg(s.detailed())
-        .arg(ratio(s.indicativeRatio()), ratio(s.estimatedRatio()));
+    const qint64 addedChanged = (s.addedChanged.*estimate)();
+    const qint64 deleted = (s.deleted.*estimate)();
+    return s.enhancement ? QStringLiteral("%1 + %2 = %3").arg(addedChanged).arg(deleted).arg(addedChanged + deleted)
+                         : QString::number(addedChanged + deleted);
+}
+
+QString EarlySizingRatio(double ratio)
+{
+    return ratio == 0.0 ? QStringLiteral("-") : QString::number(ratio, 'f', 2);
 }
 
 const QList<AuditRule> &AuditRules()

@@ -45,8 +45,11 @@ struct EarlySizing
 };
 
 EarlySizing ComputeEarlySizing(Database &db, int countId, CountTables tables);
-// "Indicative 245, estimated 102 (detailed 0.41 and 0.98 times them)".
-QString EarlySizingLine(const EarlySizing &sizing);
+// An estimate as the count page and the report show it: "100", or an
+// enhancement's parts, "0 + 70 = 70".
+QString EarlySizingFigure(const EarlySizing &sizing, qint64 (EarlySizePart::*estimate)() const);
+// A ratio to two decimals, "-" when there is none.
+QString EarlySizingRatio(double ratio);
 
 enum class AuditSeverity { Warning, Note };
 

@@ -68,14 +68,8 @@ void SetTotals(report::ReportTotals &t, const CountFigures &f)
 
 report::ReportEarlySizing EarlySizingTexts(const EarlySizing &e)
 {
-    const auto figure = [&e](qint64 addedChanged, qint64 deleted) {
-        return e.enhancement ? QStringLiteral("%1 + %2 = %3").arg(addedChanged).arg(deleted).arg(addedChanged + deleted)
-                             : QString::number(addedChanged + deleted);
-    };
-    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
-    return {figure(e.addedChanged.indicative(), e.deleted.indicative()),
-            figure(e.addedChanged.estimated(), e.deleted.estimated()), ratio(e.indicativeRatio()),
-            ratio(e.estimatedRatio())};
+    return {EarlySizingFigure(e, &EarlySizePart::indicative), EarlySizingFigure(e, &EarlySizePart::estimated),
+            EarlySizingRatio(e.indicativeRatio()), EarlySizingRatio(e.estimatedRatio())};
 }
 
 } // namespace

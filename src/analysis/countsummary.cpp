@@ -135,19 +135,13 @@ void TCountSummary::WriteEarlySizing()
     if (!m_displays.earlySizing)
         return;
     const EarlySizing e = ComputeEarlySizing(m_db, m_state.currentCountId, CountTables::Working);
-    const auto figure = [&e](qint64 addedChanged, qint64 deleted) {
-        return e.enhancement ? QStringLiteral("%1 + %2 = %3").arg(addedChanged).arg(deleted).arg(addedChanged + deleted)
-                             : QString::number(addedChanged + deleted);
-    };
-    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
     m_displays.earlySizing->setText(
         QStringLiteral("<table cellspacing=2><tr><td>Indicative size:</td><td align=right>%1</td>"
                        "<td>&nbsp;&nbsp;Detailed / indicative:</td><td align=right>%3</td></tr>"
                        "<tr><td>Estimated size:</td><td align=right>%2</td>"
                        "<td>&nbsp;&nbsp;Detailed / estimated:</td><td align=right>%4</td></tr></table>")
-            .arg(figure(e.addedChanged.indicative(), e.deleted.indicative()),
-                 figure(e.addedChanged.estimated(), e.deleted.estimated()), ratio(e.indicativeRatio()),
-                 ratio(e.estimatedRatio())));
+            .arg(EarlySizingFigure(e, &EarlySizePart::indicative), EarlySizingFigure(e, &EarlySizePart::estimated),
+                 EarlySizingRatio(e.indicativeRatio()), EarlySizingRatio(e.estimatedRatio())));
     m_displays.earlySizing->setToolTip(
         QStringLiteral("Indicative: 35 per internal logical file and 15 per external interface file.\n"
                        "Estimated: files rated Low, transactions Average.%1\nDetailed: %2 unadjusted function points.")

@@ -237,7 +237,6 @@ QJsonObject EarlySizingJson(const EarlySizing &e)
 QString EarlySizingText(const EarlySizing &e)
 {
     QString text = QStringLiteral("\nEarly sizing\n");
-    const auto ratio = [](double r) { return r == 0.0 ? QStringLiteral("-") : QString::number(r, 'f', 2); };
     if (e.enhancement) {
         text += QStringLiteral("  %1 %2 %3 %4\n")
                     .arg(QString().leftJustified(34), QStringLiteral("Added+Changed"), QStringLiteral("Deleted"),
@@ -262,8 +261,8 @@ QString EarlySizingText(const EarlySizing &e)
     // Under the totals: an enhancement's stand in the last of three columns.
     const int width = e.enhancement ? 13 + 1 + 7 + 1 + 7 : 7;
     text += QStringLiteral("  %1 %2\n  %3 %4\n")
-                .arg(QStringLiteral("Detailed / indicative").leftJustified(34), ratio(e.indicativeRatio()).rightJustified(width),
-                     QStringLiteral("Detailed / estimated").leftJustified(34), ratio(e.estimatedRatio()).rightJustified(width));
+                .arg(QStringLiteral("Detailed / indicative").leftJustified(34), EarlySizingRatio(e.indicativeRatio()).rightJustified(width),
+                     QStringLiteral("Detailed / estimated").leftJustified(34), EarlySizingRatio(e.estimatedRatio()).rightJustified(width));
     return text;
 }
 
