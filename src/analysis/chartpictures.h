@@ -1,8 +1,8 @@
 #pragma once
 
 // The chart as a picture: the file formats it can be saved in, chosen by the
-// file name, and the encoders behind them. Metafiles carry the chart as one
-// stretched bitmap record, which every reader of the formats understands.
+// file name, and the encoders behind them. Metafiles and SVG keep the chart
+// as shapes, lines and texts.
 
 #include "store/dialogservice.h"
 
@@ -34,17 +34,23 @@ struct ChartDrawing
 {
     QSize size;
     std::function<void(QPainter &painter, const QRectF &target)> paint;
+    // The picture's name in the formats that keep one.
+    QString title = QStringLiteral("FpChart");
 };
+
+// The drawing under a heading of the count's name and, below it, what the
+// chart shows; the picture grows by the heading's height.
+ChartDrawing WithHeading(const ChartDrawing &chart, const QString &countName, const QString &title);
 
 // The drawing on white.
 QImage DrawingImage(const ChartDrawing &drawing);
 
-// Metafiles holding the image as a stretched bitmap at its own size. Empty
-// with *error set when the image cannot be encoded.
-QByteArray EnhancedMetafileBytes(const QImage &image, QString *error);
-QByteArray WindowsMetafileBytes(const QImage &image, QString *error);
+// Metafiles of the drawing at its own size, as the formats' own shapes,
+// lines and texts. Empty with *error set when it cannot be encoded.
+QByteArray EnhancedMetafileBytes(const ChartDrawing &drawing, QString *error);
+QByteArray WindowsMetafileBytes(const ChartDrawing &drawing, QString *error);
 
-// The whole file in the given format; SVG keeps the drawing as vectors.
+// The whole file in the given format.
 QByteArray PictureBytes(const ChartDrawing &drawing, PictureFormat format, QString *error);
 
 // Writes the picture in the format its name asks for, through an

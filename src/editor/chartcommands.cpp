@@ -23,6 +23,17 @@ const QString kWmfMime = QStringLiteral("image/x-wmf");
 // The chart stops this many printer units short of the right and bottom.
 constexpr int kPrintMargin = 10;
 
+// "Payroll - Unadjusted function points by Type": a name for the picture
+// without the characters file systems refuse or read as folders.
+QString PictureFileName(const QString &countName, const QString &title)
+{
+    QString name = countName.isEmpty() ? title : countName + QStringLiteral(" - ") + title;
+    for (QChar &c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('-');
+    return name.simplified().left(120);
+}
+
 } // namespace
 
 TChartCommands::TChartCommands(TAnalyserChart &page, TCountSummary &summary, QTabWidget &pages,
@@ -55,7 +66,12 @@ ChartDrawing TChartCommands::Drawing()
         if (m_page.layout())
             m_page.layout()->activate();
     }
-    return m_page.chart()->Drawing();
+    return WithHeading(m_page.chart()->Drawing(), CountName(), m_page.ChartTitle());
+}
+
+QString TChartCommands::CountName() const
+{
+    return m_countName ? m_countName() : QString();
 }
 
 void TChartCommands::Failed(const QString &text)
@@ -66,7 +82,9 @@ void TChartCommands::Failed(const QString &text)
 void TChartCommands::ExportGraph()
 {
     Prepare();
-    const QString fileName = m_messages.saveFile(ChartPictureDialogRequest());
+    FileDialogRequest request = ChartPictureDialogRequest();
+    request.fileName = PictureFileName(CountName(), m_page.ChartTitle()) + QStringLiteral(".bmp");
+    const QString fileName = m_messages.saveFile(request);
     if (fileName.isEmpty())
         return;
     QString error;
@@ -88,9 +106,9 @@ void TChartCommands::CopyGraphBitmap()
 void TChartCommands::CopyGraphMetafile()
 {
     Prepare();
-    const QImage image = DrawingImage(Drawing());
+    const ChartDrawing drawing = Drawing();
     QString error;
-    const QByteArray metafile = WindowsMetafileBytes(image, &error);
+    const QByteArray metafile = WindowsMetafileBytes(drawing, &error);
     if (metafile.isEmpty()) {
         Failed(error);
         return;
@@ -98,7 +116,7 @@ void TChartCommands::CopyGraphMetafile()
     auto *data = new QMimeData;
     data->setData(kWmfMime, metafile);
     // Most programs here paste pictures only as images.
-    data->setImageData(image);
+    data->setImageData(DrawingImage(drawing));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -121,7 +139,7 @@ void TChartCommands::PrintChart()
     // fail: the print dialog then offers what there is, a PDF file included.
     if (printer.outputFileName().isEmpty() && printer.printerName().isEmpty() && !m_messages.printDialog(printer))
         return;
-    printer.setDocName(QStringLiteral("FpChart"));
+    printer.setDocName(drawing.title);
     QPainter painter;
     {
         WaitCursor busy;

@@ -13,12 +13,15 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <numeric>
 
 using namespace qm;
 
@@ -450,10 +453,56 @@ void TestFpChart::writtenFilesReadBack_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tool");
-    QTest::newRow("bitmap") << "chart.bmp" << "file";
-    QTest::newRow("png") << "chart.png" << "file";
-    QTest::newRow("enhanced metafile") << "chart.emf" << "emf2svg-conv";
-    QTest::newRow("windows metafile") << "chart.wmf" << "wmf2svg";
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("bitmap") << "chart.bmp" << "file" << false;
+    QTest::newRow("png") << "chart.png" << "file" << false;
+    QTest::newRow("enhanced metafile") << "chart.emf" << "emf2svg-conv" << false;
+    QTest::newRow("enhanced metafile, bars") << "bars.emf" << "emf2svg-conv" << true;
+    QTest::newRow("windows metafile") << "chart.wmf" << "wmf2svg" << false;
+    QTest::newRow("windows metafile, bars") << "bars.wmf" << "wmf2svg" << true;
+}
+
+// What a reader of a metafile drew from it, as SVG: filled shapes by their
+// fill, every text run in order, and embedded images.
+struct ReadBack
+{
+    QMap<QString, int> fills;
+    QString texts;
+    int images = 0;
+    QString error;
+};
+
+ReadBack ReadConvertedSvg(const QString &path)
+{
+    ReadBack back;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {}, 0, file.errorString()};
+    QXmlStreamReader xml(&file);
+    // One of the readers leaves the link namespace undeclared.
+    xml.setNamespaceProcessing(false);
+    const QRegularExpression styleFill("(?:^|;)\\s*fill:\\s*([^;]+)");
+    while (!xml.atEnd()) {
+        // One reader writes a text element per character: runs are
+        // compared without their blanks.
+        if (xml.readNext() == QXmlStreamReader::Characters)
+            back.texts += xml.text().toString().remove(' ').trimmed();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("image"))
+            ++back.images;
+        if (xml.name() != QLatin1String("path") && xml.name() != QLatin1String("polygon"))
+            continue;
+        QString fill = a.value("fill").toString();
+        if (const auto m = styleFill.match(a.value("style")); m.hasMatch())
+            fill = m.captured(1).trimmed();
+        if (!fill.isEmpty() && fill != "none" && fill.compare("#ffffff", Qt::CaseInsensitive) != 0 && fill != "white")
+            ++back.fills[fill.toLower()];
+    }
+    if (xml.hasError())
+        back.error = xml.errorString();
+    return back;
 }
 
 // Each file is handed to a reader that shares no code with the writer.
@@ -461,9 +510,12 @@ void TestFpChart::writtenFilesReadBack()
 {
     QFETCH(QString, name);
     QFETCH(QString, tool);
+    QFETCH(bool, bars);
     m_list->Fill(SummaryMode::TypeChange, TypeChangeRows());
+    Choose(m_page->chartTypeGroup(), bars ? 1 : 0);
     m_page->RebuildChart();
-    const ChartDrawing drawing = m_page->chart()->Drawing();
+    TFpChart *chart = m_page->chart();
+    const ChartDrawing drawing = WithHeading(chart->Drawing(), "Payroll", m_page->ChartTitle());
     const QSize size = drawing.size;
     const QString path = m_dir.filePath(name);
     QString error;
@@ -483,32 +535,32 @@ void TestFpChart::writtenFilesReadBack()
         run = RunTool(program, {"--inline", "--maxwidth=20000", "--maxheight=20000", "-o", svg, path});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     const QString dims = QString("%1 x %2").arg(size.width()).arg(size.height());
-    if (name.endsWith(".bmp")) {
-        QVERIFY2(run.output.startsWith("PC bitmap") && run.output.contains(dims), qPrintable(run.output));
+    if (tool == "file") {
+        QVERIFY2(run.output.startsWith(name.endsWith(".bmp") ? "PC bitmap" : "PNG image data")
+                     && run.output.contains(dims),
+                 qPrintable(run.output));
         return;
     }
-    if (name.endsWith(".png")) {
-        QVERIFY2(run.output.startsWith("PNG image data") && run.output.contains(dims), qPrintable(run.output));
-        return;
+    // The reader drew shapes and texts, not a picture of them: each slice or
+    // bar and its legend box a filled shape in its own colour, and every
+    // text of the chart and its heading.
+    const ReadBack back = ReadConvertedSvg(svg);
+    QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+    QCOMPARE(back.images, 0);
+    const QList<QColor> colours = chart->SeriesColours();
+    if (tool == "emf2svg-conv") {
+        for (const QColor &colour : colours)
+            QCOMPARE(back.fills.value(colour.name()), 2);
+    } else {
+        // This reader names the nearest colour instead of giving it.
+        QCOMPARE(back.fills.size(), colours.size());
+        QCOMPARE(std::accumulate(back.fills.cbegin(), back.fills.cend(), 0), 2 * int(colours.size()));
     }
-    // The drawing the reader made holds the chart as an embedded image.
-    QFile converted(svg);
-    QVERIFY(converted.open(QIODevice::ReadOnly));
-    QXmlStreamReader xml(&converted);
-    // One of the readers leaves the link namespace undeclared.
-    xml.setNamespaceProcessing(false);
-    int images = 0;
-    QSizeF shown;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("image")) {
-            ++images;
-            shown = QSizeF(xml.attributes().value("width").toDouble(), xml.attributes().value("height").toDouble());
-            QVERIFY(xml.attributes().value("xlink:href").startsWith(QLatin1String("data:image/png")));
-        }
-    }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QCOMPARE(images, 1);
-    QCOMPARE(shown.toSize(), size);
+    QStringList texts = chart->LegendTexts() + chart->VisibleMarks() + chart->CategoryTexts();
+    texts << "Payroll" << m_page->ChartTitle();
+    QCOMPARE(chart->CategoryTexts().isEmpty(), !bars);
+    for (const QString &text : texts)
+        QVERIFY2(back.texts.contains(QString(text).remove(' ')), qPrintable(text + " is missing from " + back.texts));
 }
 
 // Vector output: one filled outline per slice, in the slice's colour.
