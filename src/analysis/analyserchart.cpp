@@ -100,6 +100,17 @@ int TAnalyserChart::unitsIndex() const
     return m_unitsButtons->checkedId();
 }
 
+QString TAnalyserChart::ChartTitle() const
+{
+    QString title = fpTypeIndex() == 1 ? QStringLiteral("Adjusted function points")
+                                       : QStringLiteral("Unadjusted function points");
+    if (m_source)
+        title += QStringLiteral(" by ") + SummaryModeCaption(m_source->mode());
+    if (unitsIndex() == 1)
+        title += QStringLiteral(", in percent");
+    return title;
+}
+
 QString TAnalyserChart::ChartLabel(SummaryMode mode, const SummaryEntry &entry)
 {
     switch (mode) {

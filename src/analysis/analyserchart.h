@@ -40,6 +40,9 @@ public:
     int chartTypeIndex() const;
     int fpTypeIndex() const;
     int unitsIndex() const;
+    // What the chart shows, to head its pictures: "Adjusted function points
+    // by Type", with ", in percent" when the legend gives shares.
+    QString ChartTitle() const;
 
     // The label of a row's slice or bar in the given summary mode.
     static QString ChartLabel(SummaryMode mode, const SummaryEntry &entry);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
@@ -86,7 +87,8 @@ public:
         QString text;
     };
 
-    LegendItem(QGraphicsItem *parent, const ChartInk &ink) : QGraphicsObject(parent), m_ink(ink)
+    LegendItem(QGraphicsItem *parent, const ChartInk &ink, const QFont &font)
+        : QGraphicsObject(parent), m_ink(ink), m_font(font)
     {
         setAcceptHoverEvents(true);
         setZValue(5);
@@ -294,6 +296,16 @@ public:
         qreal rotation = 0;
     };
 
+    // A bar's category below the axis: flat under the bar, or upright and
+    // reading upwards when the bars are narrow; cut short to its room.
+    struct Category
+    {
+        QString text;
+        QRectF box; // before turning, with its top left at the origin
+        QPointF at;
+        bool upright = false;
+    };
+
     bool pie = true;
     bool thin = false;
     QList<qreal> values;
@@ -301,6 +313,8 @@ public:
     QList<qreal> starts; // degrees clockwise from twelve o'clock
     QList<qreal> spans;
     QList<Mark> marks;
+    QList<QString> labels;
+    QList<Category> categories;
     qreal radius = 0;
     qreal top = 1;       // the value at the top of the plot
     QRectF plot;
@@ -390,6 +404,15 @@ private:
             painter.drawText(QRectF(QPointF(0, 0), mark.size), Qt::AlignCenter, mark.text);
             painter.restore();
         }
+        for (const Category &category : categories) {
+            painter.save();
+            painter.translate(category.at);
+            if (category.upright)
+                painter.rotate(-90);
+            painter.drawText(category.box,
+                             (category.upright ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, category.text);
+            painter.restore();
+        }
     }
 
     const ChartInk &m_ink;
@@ -414,9 +437,15 @@ TFpChart::TFpChart(QWidget *parent) : QWidget(parent), m_parts(std::make_unique<
     p.scene = new QGraphicsScene(this);
     p.ink = ChartInk::FromPalette(palette());
     p.scene->setBackgroundBrush(p.ink.paper);
+    // The screen's font held at its size in pixels: a print or a picture
+    // then scales the texts with the chart, where a size in points would
+    // be taken again at the printer's resolution.
+    QFont font;
+    font.setPixelSize(QFontInfo(font).pixelSize());
     p.plot = new PlotItem(p.ink);
+    p.plot->font = font;
     p.scene->addItem(p.plot);
-    p.legend = new LegendItem(nullptr, p.ink);
+    p.legend = new LegendItem(nullptr, p.ink, font);
     p.scene->addItem(p.legend);
 
     p.view = new QGraphicsView(p.scene, this);
@@ -489,6 +518,7 @@ void TFpChart::ApplyPoints()
     plot.starts.clear();
     plot.spans.clear();
     plot.marks.clear();
+    plot.labels.clear();
     double total = 0.0;
     double largest = 0.0;
     for (const ChartPoint &point : m_points) {
@@ -512,6 +542,7 @@ void TFpChart::ApplyPoints()
         mark.size = plot.pie ? QSizeF(metrics.horizontalAdvance(mark.text) + 2 * kMarkGap, metrics.height() + kMarkGap)
                              : QSizeF(metrics.horizontalAdvance(mark.text), metrics.height());
         plot.marks << mark;
+        plot.labels << point.label;
     }
     plot.top = largest > 0.0 ? largest * kBarHeadroom : 1.0;
     ApplyLegendTexts();
@@ -576,6 +607,14 @@ QStringList TFpChart::ShownLegendTexts() const
 QList<QColor> TFpChart::SeriesColours() const
 {
     return m_parts->plot->colours;
+}
+
+QStringList TFpChart::CategoryTexts() const
+{
+    QStringList texts;
+    for (const PlotItem::Category &category : m_parts->plot->categories)
+        texts << category.text;
+    return texts;
 }
 
 QStringList TFpChart::VisibleMarks() const
@@ -645,6 +684,49 @@ void TFpChart::LayoutPieLabels()
     }
 }
 
+// The room below the axis the bars' categories take: a line when every
+// category fits under its bar, else the longest text upright, at most a
+// third of the chart; none when the bars are thinner than a line.
+qreal TFpChart::CategoryRoom(qreal plotWidth, qreal height) const
+{
+    const PlotItem &p = *m_parts->plot;
+    if (m_kind != Kind::Bar || p.labels.isEmpty())
+        return 0;
+    const QFontMetricsF metrics(p.font);
+    const qreal slot = plotWidth * kBarWidth / p.labels.size();
+    qreal widest = 0;
+    for (const QString &label : p.labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    if (widest <= slot)
+        return metrics.height() + kMarkGap;
+    if (metrics.height() > slot)
+        return 0;
+    return std::min(std::ceil(widest), height / 3) + kMarkGap;
+}
+
+void TFpChart::LayoutCategories(qreal room)
+{
+    PlotItem &p = *m_parts->plot;
+    p.categories.clear();
+    if (m_kind != Kind::Bar || room <= 0)
+        return;
+    const QFontMetricsF metrics(p.font);
+    const qreal slot = p.barWidth();
+    const bool upright = room > metrics.height() + kMarkGap + 0.5;
+    const qreal length = upright ? room - kMarkGap : slot;
+    const qreal axis = p.plot.bottom() + kMarkGap;
+    for (int i = 0; i < p.labels.size(); ++i) {
+        PlotItem::Category category;
+        category.text = metrics.elidedText(p.labels.at(i), Qt::ElideRight, length);
+        category.upright = upright;
+        category.box = QRectF(0, 0, length, metrics.height());
+        const qreal centreX = p.barLeft(i) + slot / 2;
+        category.at = upright ? QPointF(centreX - metrics.height() / 2, axis + length)
+                              : QPointF(centreX - slot / 2, axis);
+        p.categories << category;
+    }
+}
+
 // Each bar's value above it, turned upright when the bar is too narrow for
 // it and left out when even that does not fit.
 void TFpChart::LayoutBarMarks()
@@ -687,7 +769,10 @@ void TFpChart::SyncGeometry()
     const qreal height = std::max(0.0, size.height() - 2 * kMargin);
     p.legend->setArea(QRectF(size.width() - kMargin - width, kMargin, width, height));
     p.plot->setBounds(whole);
-    p.plot->plot = QRectF(kMargin, kMargin, std::max(0.0, size.width() - 2 * kMargin - width), height);
+    const qreal plotWidth = std::max(0.0, size.width() - 2 * kMargin - width);
+    const qreal room = CategoryRoom(plotWidth, height);
+    p.plot->plot = QRectF(kMargin, kMargin, plotWidth, std::max(0.0, height - room));
+    LayoutCategories(room);
     LayoutMarks();
 }
 

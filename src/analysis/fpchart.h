@@ -56,6 +56,8 @@ public:
     QList<QColor> SeriesColours() const;
     // The marks drawn beside the slices or over the bars that are visible.
     QStringList VisibleMarks() const;
+    // The categories written under the bars, cut short where they are.
+    QStringList CategoryTexts() const;
 
     // The chart as drawn now, at its size on screen.
     ChartDrawing Drawing();
@@ -84,6 +86,8 @@ private:
     void LayoutMarks();
     void LayoutPieLabels();
     void LayoutBarMarks();
+    qreal CategoryRoom(qreal plotWidth, qreal height) const;
+    void LayoutCategories(qreal room);
     QString ValueText(double value) const;
     void SyncGeometry();
 

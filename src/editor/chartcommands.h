@@ -33,6 +33,8 @@ public:
     // The printer the chart goes to; without one set, a printer of its own
     // on the system's default.
     void setPrinter(std::function<QPrinter *()> printer) { m_printerHook = std::move(printer); }
+    // The open count's name, which heads the chart's pictures and prints.
+    void setCountName(std::function<QString()> name) { m_countName = std::move(name); }
 
     void ExportGraph();
     void CopyGraphBitmap();
@@ -42,8 +44,10 @@ public:
 private:
     // The summary brought up to date and the chart drawn from it.
     void Prepare();
-    // The chart at its size on the page, laid out even while hidden.
+    // The chart at its size on the page, laid out even while hidden, under
+    // the count's name and what it shows.
     ChartDrawing Drawing();
+    QString CountName() const;
     QPrinter &CurrentPrinter();
     void Failed(const QString &text);
 
@@ -53,6 +57,7 @@ private:
     DialogService &m_messages;
     Database &m_db;
     std::function<QPrinter *()> m_printerHook;
+    std::function<QString()> m_countName;
     std::unique_ptr<QPrinter> m_ownPrinter;
 };
 

@@ -211,6 +211,9 @@ void TMainForm::ConnectChartCommands()
     using C = TEditorCommands;
     m_chartCommands = new TChartCommands(*m_analyserChart, *m_summary, *m_pages, m_messages, m_db, this);
     TChartCommands *chart = m_chartCommands;
+    chart->setCountName([this] {
+        return countTbl().isOpen() && !countTbl().isEmpty() ? countTbl().text(QStringLiteral("Description")) : QString();
+    });
     m_commands->Implement(C::ExportGraph, [chart] { chart->ExportGraph(); });
     m_commands->Implement(C::CopyGraphBitmap, [chart] { chart->CopyGraphBitmap(); });
     m_commands->Implement(C::CopyGraphMetafile, [chart] { chart->CopyGraphMetafile(); });

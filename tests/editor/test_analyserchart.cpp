@@ -351,8 +351,11 @@ void TestAnalyserChart::exportFromAnotherPageUsesChartSize()
     });
     QImage image(path);
     QVERIFY(!image.isNull());
-    QCOMPARE(image.size(), onPage);
+    // The chart under its heading, and the dialog proposes a name saying so.
+    QCOMPARE(image.size(), WithHeading({onPage, {}}, {}, {}).size);
     QVERIFY(image.width() > 300 && image.height() > 200);
+    QCOMPARE(m_fx->dialogs.prompts().last().file.fileName,
+             QString("Payroll - Unadjusted function points by Type - Change Type.bmp"));
 }
 
 void TestAnalyserChart::copyGraphToClipboard()
@@ -361,7 +364,7 @@ void TestAnalyserChart::copyGraphToClipboard()
         QClipboard *clipboard = QGuiApplication::clipboard();
         m_fx->editor().commands().action(C::CopyGraphBitmap)->trigger();
         QImage image = clipboard->image();
-        QCOMPARE(image.size(), page.chart()->size());
+        QCOMPARE(image.size(), WithHeading({page.chart()->size(), {}}, {}, {}).size);
         // On white, and the slices are coloured.
         QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
         clipboard->clear();
@@ -387,7 +390,8 @@ void TestAnalyserChart::printChartOnOnePage()
     m_fx->editor().chartCommands().setPrinter([&] { return &printer; });
     OnAnalyser([&](TAnalyserChart &page) { page.chart()->contextMenu()->actions().at(2)->trigger(); });
     m_fx->editor().chartCommands().setPrinter({});
-    QCOMPARE(printer.docName(), QString("FpChart"));
+    const QString title = "Payroll - Unadjusted function points by Type / Change Type";
+    QCOMPARE(printer.docName(), title);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -399,7 +403,19 @@ void TestAnalyserChart::printChartOnOnePage()
     QVERIFY(info.waitForFinished());
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(out));
-    QVERIFY2(out.contains(QRegularExpression("Title:\\s+FpChart")), qPrintable(out));
+    QVERIFY2(out.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(title))), qPrintable(out));
+    // The texts keep their size on the page: the legend's words are as
+    // small as the heading's, not taken again at the printer's resolution.
+    QProcess words;
+    words.start(Tool("pdftotext"), {"-bbox", pdf, "-"});
+    QVERIFY(words.waitForFinished());
+    const QString boxes = QString::fromUtf8(words.readAllStandardOutput());
+    const QRegularExpression word("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">(\\w+)<");
+    QMap<QString, double> heights;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes))
+        heights[m.captured(3)] = m.captured(2).toDouble() - m.captured(1).toDouble();
+    QVERIFY2(heights.contains("Payroll") && heights.contains("Interface"), qPrintable(boxes));
+    QVERIFY2(heights["Interface"] < heights["Payroll"] * 1.5, qPrintable(boxes));
 
     // With no printer set up, the print dialog offers a PDF file instead.
     const QString chosen = m_out.filePath("chosen.pdf");
