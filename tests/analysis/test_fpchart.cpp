@@ -229,8 +229,25 @@ void TestFpChart::eachBarItsOwnColour()
     QCOMPARE(QSet<QRgb>({colours[0].rgb(), colours[1].rgb(), colours[2].rgb(), colours[3].rgb(), colours[4].rgb()})
                  .size(),
              5);
-    // Every bar's value stands above it at this size.
+    // Every bar's value stands above it at this size, and its category,
+    // upright, below the axis.
     QCOMPARE(m_page->chart()->VisibleMarks(), QStringList({"4", "30", "17", "7", "12"}));
+    QCOMPARE(m_page->chart()->CategoryTexts(), m_page->chart()->SeriesLabels());
+
+    // Short categories stand whole under wide bars; bars thinner than a
+    // line leave their categories to the legend.
+    QList<SummaryEntry> rows;
+    for (const char *change : {"A", "D", "M"})
+        rows << Entry("", "", change, 4, 4.0);
+    m_list->Fill(SummaryMode::ChangeType, rows);
+    m_page->RebuildChart();
+    QCOMPARE(m_page->chart()->CategoryTexts(), QStringList({"Add", "Del", "Mod"}));
+    rows.clear();
+    for (int i = 0; i < 200; ++i)
+        rows << Entry("T", "I", "", 1, 1, QString("Bar %1").arg(i));
+    m_list->Fill(SummaryMode::Breakdown, rows);
+    m_page->RebuildChart();
+    QVERIFY(m_page->chart()->CategoryTexts().isEmpty());
 }
 
 void TestFpChart::drawingShowsTheShares_data()
