@@ -98,7 +98,12 @@ void benchLoadAndRefresh(Database &db, int rounds, int scale)
 {
     QRandomGenerator rng(20240506);
     const bench::CountShape shape = bench::CountShape{10000, 500, 6, 0, 0, QStringLiteral("B")}.scaled(scale);
-    bench::GenerateCount(db, 1, shape, 1, rng);
+    {
+        // One transaction: a sync per row would take minutes at large scales.
+        Transaction fill(db);
+        bench::GenerateCount(db, 1, shape, 1, rng);
+        fill.commit();
+    }
 
     TDBTreeView tree;
     StoreQuery parents, items;
@@ -189,11 +194,14 @@ void benchGrowth(Database &db, int rounds, int scale, int against)
     const bench::CountShape base{10000, 500, 6, 0, 0, QStringLiteral("B")};
     std::array<std::unique_ptr<GrowthSize>, 2> sizes;
     int firstTag = 1;
+    Transaction fill(db);
+    for (int i = 0; i < 2; ++i)
+        firstTag = bench::GenerateCount(db, 11 + i, base.scaled(i == 0 ? against : scale), firstTag, rng);
+    fill.commit();
     for (int i = 0; i < 2; ++i) {
         sizes[size_t(i)] = std::make_unique<GrowthSize>();
         GrowthSize &size = *sizes[size_t(i)];
         size.scale = i == 0 ? against : scale;
-        firstTag = bench::GenerateCount(db, 11 + i, base.scaled(size.scale), firstTag, rng);
         configureTransactions(size.tree, size.parents, size.items, 11 + i);
         size.tree.setDatabase(&db);
         size.tree.resize(400, 800);

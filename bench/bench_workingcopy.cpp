@@ -2,7 +2,13 @@
 // that holds many others. Run by hand; prints its figures.
 //
 //   bench_workingcopy [--rounds N] [--others N] [--dir FOLDER] [--scale N]
-//                     [--server postgresql://...]
+//                     [--server postgresql://...] [--against M]
+//
+// With --against M a second database with the large count at scale M is
+// built beside the first, the rounds run on both in turn, and each step's
+// medians are set side by side with their ratio, together with SQLite's own
+// floors for the same rows: reading them, inserting them (into the same
+// indexed tables, in one transaction) and deleting them again.
 //
 // With --server (an empty repository: quillmark-cli init) the same database
 // is copied there and the rounds run on the folder and on the server in
@@ -25,11 +31,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 using namespace qm;
 
@@ -108,6 +116,117 @@ void readCatalogue(Database &db, Timings &times)
     expect(rows > 0, "catalogue");
 }
 
+// SQLite's own work on the large count's rows, in the same run: the floors
+// load and save are measured against.
+void timeFloors(Database &db, int large, Timings &times)
+{
+    const QStringList tables = {QStringLiteral("CTrans"), QStringLiteral("CFiles"), QStringLiteral("CFilesLink")};
+    QElapsedTimer timer;
+    timer.start();
+    qint64 values = 0;
+    for (const QString &table : tables) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE Count_Id = ?").arg(table), {large});
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                values += q.value(c).isValid();
+    }
+    times["Floor read"].push_back(seconds(timer));
+    expect(values > 0, "floor read");
+    const int spare = db.scalar(QStringLiteral("SELECT MAX(Count_Id) FROM CTrans")).toInt() + 1000;
+    timer.start();
+    {
+        Transaction tx(db);
+        for (const QString &table : tables) {
+            QStringList names, picked;
+            QSqlQuery info = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+            while (info.next()) {
+                const QString name = info.value(1).toString();
+                names << name;
+                picked << (name == QStringLiteral("Count_Id") ? QString::number(spare) : name);
+            }
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE Count_Id = ?")
+                        .arg(table, names.join(','), picked.join(',')),
+                    {large});
+        }
+        tx.commit();
+    }
+    times["Floor insert"].push_back(seconds(timer));
+    expect(rowsOf(db, spare) + 1 == rowsOf(db, large), "floor insert");
+    timer.start();
+    {
+        Transaction tx(db);
+        for (const QString &table : tables)
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE Count_Id = ?").arg(table), {spare});
+        tx.commit();
+    }
+    times["Floor delete"].push_back(seconds(timer));
+    expect(rowsOf(db, spare) == 0, "floor delete");
+}
+
+// One database with its large count, for runs at two scales side by side.
+struct Setup
+{
+    QTemporaryDir folder;
+    Database db;
+    AppState state;
+    std::unique_ptr<WorkingCopy> wc;
+    int large = 0;
+    int largeRows = 0;
+    Timings times;
+
+    Setup(int scale, int others, const QString &name) : db(name)
+    {
+        CreateEmptyDatabaseFile(QDir(folder.path()).filePath(kDatabaseFileName));
+        db.open(folder.path());
+        bench::DatabaseShape shape = bench::DatabaseShape::withLarge(scale);
+        shape.otherCounts = others;
+        large = bench::FillDatabase(db, shape);
+        largeRows = rowsOf(db, large);
+        wc = std::make_unique<WorkingCopy>(db, state);
+    }
+    void round()
+    {
+        large = runRound(db, *wc, state, large, largeRows, times);
+        timeFloors(db, large, times);
+    }
+};
+
+int runAgainst(int against, int scale, int others, int rounds)
+{
+    Setup small(against, others, QStringLiteral("bench_small"));
+    Setup big(scale, others, QStringLiteral("bench_big"));
+    // In turn, so a busy moment of the machine falls on both alike.
+    for (int round = 0; round < rounds; ++round) {
+        small.round();
+        big.round();
+    }
+    out << QStringLiteral("%1 %2 %3 %4")
+               .arg("median ms", -18)
+               .arg(QStringLiteral("at %1x").arg(against), 9)
+               .arg(QStringLiteral("at %1x").arg(scale), 9)
+               .arg("ratio", 7)
+        << Qt::endl;
+    const QStringList steps = {"LoadWorkingCopy", "SaveWorkingCopy", "SaveWorkingCopyAs", "DeleteCount",
+                               "Floor read",      "Floor insert",    "Floor delete"};
+    for (const QString &name : steps) {
+        const double a = median(small.times.at(name)) * 1000;
+        const double b = median(big.times.at(name)) * 1000;
+        out << QStringLiteral("%1 %2 %3 %4").arg(name, -18).arg(a, 9, 'f', 1).arg(b, 9, 'f', 1).arg(b / a, 7, 'f', 2)
+            << Qt::endl;
+    }
+    const auto toFloor = [&](const char *what, const char *step, const char *floor) {
+        out << QStringLiteral("%1 %2 %3").arg(QLatin1String(what), -18)
+                   .arg(median(small.times.at(step)) / median(small.times.at(floor)), 9, 'f', 2)
+                   .arg(median(big.times.at(step)) / median(big.times.at(floor)), 9, 'f', 2)
+            << Qt::endl;
+    };
+    toFloor("load / read", "LoadWorkingCopy", "Floor read");
+    toFloor("save / insert", "SaveWorkingCopy", "Floor insert");
+    toFloor("delete / delete", "DeleteCount", "Floor delete");
+    return 0;
+}
+
 void report(const Timings &times)
 {
     const std::map<QString, double> limits = {
@@ -140,8 +259,19 @@ int main(int argc, char **argv)
     parser.addOption({"others", "Counts of 500 items beside the large one.", "n", "200"});
     parser.addOption({"dir", "Empty folder to build the database in (kept).", "folder"});
     parser.addOption({"server", "An empty server repository to time beside the folder.", "uri"});
+    parser.addOption({"against", "Time the large count at this scale and at --scale in turn.", "M"});
     bench::AddScaleOption(parser);
     parser.process(app);
+    if (parser.isSet("against")) {
+        bool ok = false;
+        const int against = parser.value("against").toInt(&ok);
+        if (!ok || against < 1 || against > 64) {
+            QTextStream(stderr) << "--against takes a whole number from 1 to 64" << Qt::endl;
+            return 1;
+        }
+        return runAgainst(against, bench::Scale(parser), parser.value("others").toInt(),
+                          std::max(1, parser.value("rounds").toInt()));
+    }
 
     QTemporaryDir temp;
     const QString dir = parser.isSet("dir") ? parser.value("dir") : temp.path();

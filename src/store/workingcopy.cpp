@@ -240,12 +240,17 @@ QString WorkingCopy::appendWorkingRows(const StatusCallback &status)
         QString status;
         QString source;
         QString target;
+        QString order;
     };
+    // Rows go in the order of the saved tables' count indexes, so the
+    // indexes grow at their ends and a later delete or load walks table and
+    // index in step. Links are made in any order, so theirs is imposed.
     const Step steps[] = {
-        {text::StatusSaveCount, QStringLiteral("Counts"), QStringLiteral("CCounts")},
-        {text::StatusSaveLinks, QStringLiteral("FilesLink"), QStringLiteral("CFilesLink")},
-        {text::StatusSaveFiles, QStringLiteral("Files"), QStringLiteral("CFiles")},
-        {text::StatusSaveTrans, QStringLiteral("Trans"), QStringLiteral("CTrans")},
+        {text::StatusSaveCount, QStringLiteral("Counts"), QStringLiteral("CCounts"), {}},
+        {text::StatusSaveLinks, QStringLiteral("FilesLink"), QStringLiteral("CFilesLink"),
+         QStringLiteral("ORDER BY Trans_Tag, File_Tag")},
+        {text::StatusSaveFiles, QStringLiteral("Files"), QStringLiteral("CFiles"), {}},
+        {text::StatusSaveTrans, QStringLiteral("Trans"), QStringLiteral("CTrans"), {}},
     };
     for (const Step &step : steps) {
         if (status)
@@ -253,7 +258,7 @@ QString WorkingCopy::appendWorkingRows(const StatusCallback &status)
         try {
             // By name: a working table's column order follows the query that
             // last re-created it.
-            AppendByName(m_db, step.target, StoreQuery(QStringLiteral("SELECT * FROM ") + step.source),
+            AppendByName(m_db, step.target, StoreQuery(QStringLiteral("SELECT * FROM ") + step.source, step.order),
                          sameNames(step.target));
         } catch (const StoreError &e) {
             return e.message();

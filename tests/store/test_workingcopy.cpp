@@ -433,12 +433,17 @@ void TestWorkingCopy::saveRenumbersAndRepointsDerived()
     addCount(9, "Nine", "E", 3);
     open(7);
     m_db->exec("UPDATE Trans SET Description = 'Renamed' WHERE Tag = 1");
+    // A link made last that sorts first: links are saved in the order of
+    // the count index, so deletes and loads walk the table in step with it.
+    m_db->exec("INSERT INTO FilesLink VALUES (7, 2, 1, 'O', ' ')");
     m_state->changeCount = 4;
     const QStringList savedItems = rows("CTrans", "WHERE Count_Id = 7");
 
     QVERIFY(saves("save"));
     QCOMPARE(rowsOf(7), 0);
-    QCOMPARE(rowsOf(13), 8);
+    QCOMPARE(rowsOf(13), 9);
+    QCOMPARE(joined("SELECT Trans_Tag || '-' || File_Tag FROM CFilesLink WHERE Count_Id = 13 ORDER BY rowid"),
+             QString("1-1,1-2,2-1,2-2"));
     QCOMPARE(m_db->scalar("SELECT Ext_Id FROM CCounts WHERE Id = 13").toInt(), 7);
     QCOMPARE(m_db->scalar("SELECT Created_Date || ' ' || LastUpd_Date || ' ' || LastUpd_Time FROM CCounts "
                           "WHERE Id = 13").toString(),
