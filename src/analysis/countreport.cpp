@@ -33,13 +33,14 @@ QList<report::ReportNode> ReportNodes(const CountTree &tree)
 
 // The row as stored; the factor line of the report is computed from its
 // characteristics whatever the editor holds.
-void ReadCountRow(Database &db, int countId, report::CountReportData &data)
+void ReadCountRow(Database &db, int countId, CountTables tables, report::CountReportData &data)
 {
     QStringList columns;
     for (int i = 1; i <= CharacteristicCount; ++i)
         columns << QStringLiteral("VAF_%1").arg(i);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Type, Description, System, Notes, %1 FROM Counts WHERE Id = ?")
-                              .arg(columns.join(QStringLiteral(", "))),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Type, Description, System, Notes, %1 FROM %2 WHERE Id = ?")
+                              .arg(columns.join(QStringLiteral(", ")),
+                                   tables == CountTables::Saved ? QStringLiteral("CCounts") : QStringLiteral("Counts")),
                           {countId});
     if (!q.next())
         return;
@@ -79,7 +80,7 @@ report::CountReportData CountReportDataOf(Database &db, const CountReportRequest
     report::CountReportData data;
     data.caption = request.caption;
     data.filterActive = request.filterActive;
-    ReadCountRow(db, request.countId, data);
+    ReadCountRow(db, request.countId, request.tables, data);
     if (const std::optional<HeldCountRow> &held = request.held) {
         data.countType = held->countType;
         data.description = held->description;
@@ -88,9 +89,13 @@ report::CountReportData CountReportDataOf(Database &db, const CountReportRequest
         data.characteristics = held->characteristics;
     }
 
-    const CountTree trans = TransactionTree(db, request.countId, request.filterActive, request.transCondition);
-    const CountTree files = FileTree(db, request.countId, request.filterActive, request.fileCondition);
-    const CountFigures f = ComputeCountFigures(db, request.countId, request.mode, request.level, trans, files);
+    const bool saved = request.tables == CountTables::Saved;
+    const CountTree trans = saved ? SavedTransactionTree(db, request.countId)
+                                  : TransactionTree(db, request.countId, request.filterActive, request.transCondition);
+    const CountTree files = saved ? SavedFileTree(db, request.countId)
+                                  : FileTree(db, request.countId, request.filterActive, request.fileCondition);
+    const CountFigures f =
+        ComputeCountFigures(db, request.countId, request.mode, request.level, trans, files, request.tables);
     if (abandoned)
         *abandoned = f.abandoned;
     data.summaryMode = int(request.mode);
@@ -98,7 +103,7 @@ report::CountReportData CountReportDataOf(Database &db, const CountReportRequest
     if (!f.abandoned) {
         data.summaryRows = SortedSummaryRows(request.mode, f.entries, true, request.sortColumn, request.sortOrder);
         SetTotals(data.totals, f);
-        data.earlySizing = EarlySizingTexts(ComputeEarlySizing(db, request.countId, CountTables::Working));
+        data.earlySizing = EarlySizingTexts(ComputeEarlySizing(db, request.countId, request.tables));
     }
     data.files = ReportNodes(files);
     data.transactions = ReportNodes(trans);

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the count report prints, from the working tables and the count's
-// trees: the same data whether the editor or the command line asks.
+// What the count report prints, from the count's tables and trees: the same
+// data whether the editor or the command line asks.
 
 #include "analysis/summary.h"
+#include "model/counttree.h"
 #include "report/countreportdata.h"
 
 #include <optional>
@@ -38,6 +39,9 @@ struct CountReportRequest
     bool filterActive = false;
     QString transCondition;
     QString fileCondition;
+    // The open count's working tables, or where it is saved (no filter
+    // then; nothing is written).
+    CountTables tables = CountTables::Working;
 };
 
 // The tree pictures are left to the caller. abandoned (if given) tells that

@@ -397,8 +397,13 @@ int RunShow(const QString &db, const QStringList &words)
     const auto mode = SummaryMode(args.number(QStringLiteral("--mode"), 0, 0, kSummaryModeCount - 1));
     const int level = int(args.number(QStringLiteral("--level"), kSummaryMinLevel, kSummaryMinLevel, kSummaryMaxLevel));
     Session session(DatabaseFolder(db));
-    const CountRow row = session.Resolve(args.positional().first());
-    const ShownCount shown = ReadShown(session, row, mode, level);
+    ShownCount shown;
+    {
+        // One snapshot for every read; it ends before anything is printed,
+        // so a slow reader of the output never holds up a writer.
+        const ReadTransaction snapshot(session.db());
+        shown = ReadShown(session, session.Resolve(args.positional().first()), mode, level);
+    }
     if (shown.figures.abandoned)
         throw CliError{ExitRefused, kSummaryOverflowMessage};
     if (shown.figures.overflow)
@@ -414,12 +419,16 @@ int RunAudit(const QString &db, const QStringList &words)
 {
     const Args args(QStringLiteral("audit"), words, {{QStringLiteral("--json")}, {}, 1, 1});
     Session session(DatabaseFolder(db));
-    const CountRow row = session.ResolveArgument(args.positional().first());
+    CountRow row;
     QList<AuditFinding> findings;
-    try {
-        findings = AuditCount(session.db(), row.id, CountTables::Saved);
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    {
+        const ReadTransaction snapshot(session.db());
+        row = session.ResolveArgument(args.positional().first());
+        try {
+            findings = AuditCount(session.db(), row.id, CountTables::Saved);
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+        }
     }
     const auto itemText = [](const AuditFinding &f) { return f.file ? FileTagText(f.tag) : TransTagText(f.tag); };
     if (args.has(QStringLiteral("--json"))) {

@@ -8,6 +8,7 @@
 #include "cli/session.h"
 #include "counting/codes.h"
 #include "store/apperror.h"
+#include "store/database.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -126,13 +127,18 @@ int RunDiff(const QString &db, const QStringList &words)
         RefuseDatabaseTarget(output, folder);
 
     Session session(folder);
-    const CountRow before = session.ResolveArgument(args.positional().at(0));
-    const CountRow after = session.ResolveArgument(args.positional().at(1));
     CountComparison c;
-    try {
-        c = CompareCounts(session.db(), before.id, after.id);
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("The counts could not be compared"), e.message());
+    {
+        // Both counts as they stand at one moment, whatever another program
+        // saves meanwhile; the snapshot ends before anything is printed.
+        const ReadTransaction snapshot(session.db());
+        const CountRow before = session.ResolveArgument(args.positional().at(0));
+        const CountRow after = session.ResolveArgument(args.positional().at(1));
+        try {
+            c = CompareCounts(session.db(), before.id, after.id);
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("The counts could not be compared"), e.message());
+        }
     }
     const int result = c.equal() ? ExitOk : ExitRefused;
     const bool all = args.has(QStringLiteral("--all"));

@@ -1,4 +1,4 @@
-// The printed count report as a PDF, from a saved count.
+// The printed count report as a PDF, read from where the count is saved.
 
 #include "analysis/countreport.h"
 #include "cli/args.h"
@@ -9,6 +9,7 @@
 #include "report/countreportdata.h"
 #include "report/printcountform.h"
 #include "store/apperror.h"
+#include "store/database.h"
 #include "store/outputfile.h"
 
 #include <QBuffer>
@@ -31,6 +32,7 @@ report::CountReportData ReportData(Database &db, const CountRow &row, SummaryMod
         request.caption += QStringLiteral("  (Read-Only)");
     request.mode = mode;
     request.level = level;
+    request.tables = CountTables::Saved;
     bool abandoned = false;
     report::CountReportData data = CountReportDataOf(db, request, &abandoned);
     if (abandoned)
@@ -63,17 +65,21 @@ int RunReport(const QString &db, const QStringList &words)
         RefuseDatabaseTarget(output, folder);
 
     Session session(folder);
-    const CountRow row = session.Resolve(args.positional().first());
-    session.Load(row);
+    // Read where the count is saved, in one snapshot: no working copy,
+    // nothing written, and the snapshot ends before the file is.
     std::unique_ptr<report::TPrintCountForm> form;
     QList<report::ReportPage> pages;
-    try {
-        const QPageLayout layout = report::ReportPageLayout(paper);
-        form = std::make_unique<report::TPrintCountForm>(ReportData(session.db(), row, mode, level), layout);
-        pages = form->LayoutAll();
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    {
+        const ReadTransaction snapshot(session.db());
+        const CountRow row = session.Resolve(args.positional().first());
+        try {
+            const QPageLayout layout = report::ReportPageLayout(paper);
+            form = std::make_unique<report::TPrintCountForm>(ReportData(session.db(), row, mode, level), layout);
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+        }
     }
+    pages = form->LayoutAll();
 
     const auto paint = [&](QIODevice *device) {
         return report::WriteReportPdf(device, report::ReportPageLayout(paper), form->ReportTitle(), pages);

@@ -417,4 +417,22 @@ void Transaction::commit()
     m_done = true;
 }
 
+ReadTransaction::ReadTransaction(Database &db) : m_db(db)
+{
+    QSqlQuery begin(m_db.handle());
+    const QString sql = m_db.isServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                        : QStringLiteral("BEGIN");
+    if (!begin.exec(sql))
+        throw StoreError(errorText(begin.lastError(), m_db.isServer() ? m_db.serverLocation() : m_db.filePath(),
+                                   m_db.isServer()));
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_db.isOpen()) {
+        QSqlQuery end(m_db.handle());
+        end.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
 } // namespace qm

@@ -124,4 +124,20 @@ private:
     bool m_done = false;
 };
 
+// A read of several statements that sees the database as it stood at its
+// first: another program's save cannot come between them. SQLite holds its
+// shared lock to the end (a writer's commit waits for it); a server reads
+// from one snapshot. Nothing is written; ends when it goes out of scope.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace qm

@@ -310,7 +310,7 @@ void TestCli::showEqualsTheEditor()
 
     const Result r = Cli(withDb({"show", QString::number(id), "--mode", QString::number(mode), "--level",
                                  QString::number(level), "--json"}));
-    QCOMPARE(r.code, 0);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     const QJsonObject t = o.value("totals").toObject();
     const QStringList cliTotals = {QString::number(t.value("unadjusted").toInteger()),
