@@ -2,6 +2,7 @@
 // passes and loading, without windows.
 
 #include "analysis/countfigures.h"
+#include "analysis/countworkbook.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/session.h"
@@ -65,6 +66,31 @@ qint64 WorkingTotal(Database &db, int countId)
         .totals.totalAdjusted;
 }
 
+// The saved count as a workbook, read where it is stored as show reads it.
+int ExportWorkbook(const QString &db, const Args &args, const QString &output)
+{
+    for (const QString &option : {QStringLiteral("--records"), QStringLiteral("--field-delimiter"),
+                                  QStringLiteral("--text-delimiter")})
+        if (args.has(option))
+            throw CliError{ExitUsage, QStringLiteral("%1 belongs to the text export, not to --format xlsx.").arg(option)};
+    if (output.isEmpty() || output == QLatin1String("-"))
+        throw CliError{ExitUsage, QStringLiteral("--format xlsx needs -o FILE: a workbook is not written to standard output.")};
+    const QString folder = DatabaseFolder(db);
+    RefuseDatabaseTarget(output, folder);
+    Session session(folder);
+    const CountRow row = session.Resolve(args.positional().first());
+    WorkbookOutcome outcome;
+    try {
+        outcome = ExportCountWorkbook(session.db(), row.id, CountTables::Saved, output, folder);
+    } catch (const AppError &e) {
+        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    }
+    if (!outcome.written())
+        throw CliError{outcome.status == WorkbookOutcome::Status::Refused ? ExitRefused : ExitFailure,
+                       outcome.message + QStringLiteral("\nNothing was written.")};
+    return ExitOk;
+}
+
 } // namespace
 
 int RunExport(const QString &db, const QStringList &words)
@@ -72,9 +98,14 @@ int RunExport(const QString &db, const QStringList &words)
     const Args args(QStringLiteral("export"), words,
                     {{},
                      {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--records"),
-                      QStringLiteral("--field-delimiter"), QStringLiteral("--text-delimiter")},
+                      QStringLiteral("--field-delimiter"), QStringLiteral("--text-delimiter"), QStringLiteral("--format")},
                      1,
                      1});
+    const QString format = args.value(QStringLiteral("--format"), QStringLiteral("text"));
+    if (format == QLatin1String("xlsx"))
+        return ExportWorkbook(db, args, args.value(QStringLiteral("-o"), args.value(QStringLiteral("--output"))));
+    if (format != QLatin1String("text"))
+        throw CliError{ExitUsage, QStringLiteral("--format takes text or xlsx, not \"%1\".").arg(format)};
     ExportOptions options;
     options.group = GroupOption(args.value(QStringLiteral("--records"), QStringLiteral("all")));
     options.fieldDelimiter = FieldDelimiterOption(args.value(QStringLiteral("--field-delimiter"), QStringLiteral(",")));

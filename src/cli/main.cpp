@@ -31,7 +31,7 @@ const char *const kUsage =
     "Commands:\n"
     "  list      every saved count with its total\n"
     "  show      one count: details, characteristics, totals and a summary\n"
-    "  export    a count as interchange text\n"
+    "  export    a count as interchange text, or as an .xlsx workbook\n"
     "  import    check an interchange text and save it as a new count\n"
     "  report    the printed count report as a PDF\n"
     "  backup    the database folder into a backup archive\n"
@@ -74,7 +74,8 @@ const QHash<QString, const char *> &CommandHelp()
          "  --json      one JSON object\n"},
         {QStringLiteral("export"),
          "Usage: quillmark-cli export COUNT [-o FILE] [--records all|count|files|transactions|links]\n"
-         "                            [--field-delimiter ,|tab|#|@] [--text-delimiter '\"'|\"'\"|none]\n\n"
+         "                            [--field-delimiter ,|tab|#|@] [--text-delimiter '\"'|\"'\"|none]\n"
+         "       quillmark-cli export COUNT --format xlsx -o FILE\n\n"
          "Writes the count as the editor's \"Export Data\" writes a file: UTF-8,\n"
          "every line ended by CR LF. Without -o (or with -o -) the text goes to\n"
          "stdout. An existing file is replaced only once the new one is complete;\n"
@@ -87,7 +88,13 @@ const QHash<QString, const char *> &CommandHelp()
          "  -o FILE              the file to write\n"
          "  --records WHICH      all records (default) or one group of them\n"
          "  --field-delimiter D  , (default), tab, # or @\n"
-         "  --text-delimiter D   \" (default), ' or none\n"},
+         "  --text-delimiter D   \" (default), ' or none\n"
+         "  --format F           text (default) or xlsx: the saved count as a\n"
+         "                       workbook with the sheets Count (details, the\n"
+         "                       characteristics, the totals as formulas over the\n"
+         "                       items), Transactions (the hierarchy as outline\n"
+         "                       levels), Files, Links and Summary (every summary\n"
+         "                       mode); needs -o FILE\n"},
         {QStringLiteral("import"),
          "Usage: quillmark-cli import FILE|- [--dry-run] [--field-delimiter D]\n"
          "                            [--text-delimiter T]\n\n"
