@@ -216,10 +216,14 @@ WorkbookOutcome ExportCountWorkbook(Database &db, int countId, CountTables table
     const QByteArray bytes = written.readAll();
 
     OutputFile out(target, databaseFolder);
+    const auto failed = [&out, &target] {
+        return QStringLiteral("Cannot write the workbook %1: %2").arg(target, out.errorString());
+    };
     if (!out.open())
-        return {out.refused() ? WorkbookOutcome::Status::Refused : WorkbookOutcome::Status::Failed, out.errorString()};
+        return {out.refused() ? WorkbookOutcome::Status::Refused : WorkbookOutcome::Status::Failed,
+                out.refused() ? out.errorString() : failed()};
     if (out.device()->write(bytes) != bytes.size() || !out.commit()) {
-        const QString why = out.errorString();
+        const QString why = failed();
         out.cancel();
         return {WorkbookOutcome::Status::Failed, why};
     }

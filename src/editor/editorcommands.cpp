@@ -295,6 +295,7 @@ void TEditorCommands::buildOtherMenus(QMainWindow *window)
 
     QMenu *exportMenu = bar->addMenu(QStringLiteral("E&xport"));
     add(ExportData, exportMenu, QStringLiteral("Export &Data..."));
+    add(ExportWorkbook, exportMenu, QStringLiteral("Export &Workbook..."));
     add(ExportGraph, exportMenu, QStringLiteral("Export &Graph..."));
     QMenu *copyGraph = exportMenu->addMenu(QStringLiteral("Copy Graph to &Clipboard"));
     add(CopyGraphBitmap, copyGraph, QStringLiteral("As &Bitmap"));

@@ -51,6 +51,8 @@ public:
         Undo, Redo,
         // "&Search": the count against the counting practice
         CheckCount,
+        // "E&xport": the count as a spreadsheet workbook
+        ExportWorkbook,
         IdCount
     };
 

@@ -167,6 +167,7 @@ void TMainForm::ConnectCommands()
     });
     c.Implement(C::DebugGoThrough, [this] { GoThroughTransactions(); });
     c.Implement(C::ExportData, [this] { ExportData(); });
+    c.Implement(C::ExportWorkbook, [this] { ExportWorkbook(); });
     c.Implement(C::ToolPrevious, [this] { MovePrevious(); });
     c.Implement(C::ToolNext, [this] { MoveNext(); });
     for (C::Id id : {C::ExpandAll, C::CollapseAll, C::ExpandAllOneLevel, C::CollapseAllOneLevel,

@@ -194,6 +194,8 @@ private:
     void MoveNext();
     void HierarchyCommand(TEditorCommands::Id id);
     void ExportData(); // mainform_export.cpp
+    void ExportWorkbook();
+    QString AskWorkbookFileName();
 
     // Filter and find (mainform_filter.cpp).
     void BuildSearch();
@@ -240,6 +242,8 @@ private:
     TEditorReport *m_report = nullptr;
     TEditorUndo *m_undo = nullptr;
     TExportForm *m_exportForm = nullptr;
+    // Where the last workbook went, offered again.
+    QString m_workbookDirectory;
     QList<QLabel *> m_statusPanels;
     TFormFilter *m_filterForm = nullptr;
     TFindForm *m_findForm = nullptr;

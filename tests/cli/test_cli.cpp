@@ -45,6 +45,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,6 +184,111 @@ QList<QStringList> JsonRows(const QJsonObject &summary)
     return rows;
 }
 
+
+// The workbook as a real reader, openpyxl, sees it: each sheet's frozen
+// panes, filter and rows; each row's outline level and cells, a formula
+// with the result stored for it.
+const char *const kWorkbookDump = R"(
+import json, sys, openpyxl
+path = sys.argv[1]
+book = openpyxl.load_workbook(path)
+results = openpyxl.load_workbook(path, data_only=True)
+out = {}
+for ws in book.worksheets:
+    rows = []
+    for row in ws.iter_rows():
+        cells = []
+        for c in row:
+            formula = c.value if c.data_type == 'f' else None
+            value = results[ws.title][c.coordinate].value if formula else c.value
+            cells.append({'value': value, 'formula': formula, 'type': c.data_type})
+        rows.append({'level': ws.row_dimensions[row[0].row].outline_level or 0, 'cells': cells})
+    out[ws.title] = {'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref, 'rows': rows}
+json.dump(out, sys.stdout)
+)";
+
+// A python3 that has openpyxl, or empty.
+QString WorkbookReader()
+{
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+        QProcess p;
+        if (python.isEmpty())
+            continue;
+        p.start(python, {"-c", "import openpyxl"});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+QJsonObject ReadWorkbook(const QString &python, const QString &path)
+{
+    QProcess p;
+    p.start(python, {"-c", kWorkbookDump, path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        qWarning() << "openpyxl:" << p.readAllStandardError();
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonArray SheetRows(const QJsonObject &book, const char *sheet)
+{
+    return book.value(sheet).toObject().value("rows").toArray();
+}
+
+QJsonObject CellOf(const QJsonArray &rows, int row, int col)
+{
+    return rows.at(row).toObject().value("cells").toArray().at(col).toObject();
+}
+
+// A cell as the program writes it in text: whole numbers plain, others
+// with one decimal, as the summary lists do.
+QString CellText(const QJsonArray &rows, int row, int col)
+{
+    const QJsonValue v = CellOf(rows, row, col).value("value");
+    if (!v.isDouble())
+        return v.toString();
+    const double d = v.toDouble();
+    return d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 1);
+}
+
+// The figures of the Count sheet by the caption in its first column.
+QHash<QString, QJsonObject> CountSheetCells(const QJsonArray &rows)
+{
+    QHash<QString, QJsonObject> cells;
+    for (int r = 0; r < rows.size(); ++r)
+        cells.insert(CellText(rows, r, 0), CellOf(rows, r, 1));
+    return cells;
+}
+
+// What a spreadsheet's SUMIFS gives over the item rows: points of the rows
+// of one change type, groups left out.
+qint64 SumIfs(const QJsonArray &rows, int typeCol, int changeCol, int pointsCol, const QString &group, const QString &change)
+{
+    qint64 sum = 0;
+    for (int r = 1; r < rows.size(); ++r)
+        if (CellText(rows, r, typeCol) != group && CellText(rows, r, changeCol) == change)
+            sum += qint64(CellOf(rows, r, pointsCol).value("value").toDouble());
+    return sum;
+}
+
+// A count of names a spreadsheet would take for formulas, and notes past
+// a cell's limit with a character astride it.
+void InsertAwkwardCount(Database &db, int id)
+{
+    InsertCount(db, CountRow(id, QStringLiteral("ODD"), QStringLiteral("=1+2 awkward")));
+    const QString notes = QString(32766, QLatin1Char('n')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(7000, QLatin1Char('m'));
+    db.exec(QStringLiteral("UPDATE CCounts SET Notes = ? WHERE Id = ?"), {notes, id});
+    InsertTrans(db, TransRow(id, 1, QStringLiteral("=SUM(A1)"), 0.0, code::TransGroup));
+    TransRow input(id, 2, QStringLiteral("@cmd|' /C calc'!A0"), 4.0, code::TransInput, code::ChangeAdded, 1);
+    input.complexity = code::ComplexityAverage;
+    input.inputDets = 5;
+    input.inputFiles = 1;
+    InsertTrans(db, input);
+    InsertTrans(db, TransRow(id, 3, QStringLiteral("+41"), 5.0, code::TransOutput, code::ChangeAdded, 1));
+    InsertTrans(db, TransRow(id, 4, QStringLiteral("-1"), 3.0, code::TransInquiry));
+    InsertFile(db, FileRow(id, 5, QStringLiteral("=HYPERLINK(\"http://example.org\")"), 7.0));
+    InsertLink(db, LinkRow(id, 5, 2));
+}
 } // namespace
 
 class TestCli : public QObject
@@ -228,6 +334,9 @@ private slots:
     void programsAndWritersAtOnceOnTheServer();
     void devicesStayDevicesAndFailedWritesFail_data();
     void devicesStayDevicesAndFailedWritesFail();
+    void workbookHoldsTheProgramsFigures_data();
+    void workbookHoldsTheProgramsFigures();
+    void editorExportsTheSameWorkbook();
 
 private:
     QString folder() const { return m_fx->db().directory(); }
@@ -886,6 +995,13 @@ void TestCli::usageAndFailures_data()
                                    << "--field-delimiter takes , tab # or @";
     QTest::newRow("unknown count") << QStringList{"show", "Payrol"} << 2 << "Did you mean:";
     QTest::newRow("report without file") << QStringList{"report", "Payroll"} << 1 << "needs -o FILE.pdf";
+    QTest::newRow("workbook without file") << QStringList{"export", "Payroll", "--format", "xlsx"} << 1
+                                           << "--format xlsx needs -o FILE";
+    QTest::newRow("workbook with delimiters") << QStringList{"export", "Payroll", "--format", "xlsx", "-o", "x.xlsx",
+                                                             "--records", "files"}
+                                              << 1 << "--records belongs to the text export";
+    QTest::newRow("unknown format") << QStringList{"export", "Payroll", "--format", "ods"} << 1
+                                    << "--format takes text or xlsx, not \"ods\"";
     QTest::newRow("diff of one count") << QStringList{"diff", "Payroll"} << 1 << "diff";
     // 2 would say the counts differ.
     QTest::newRow("diff of an unknown count") << QStringList{"diff", "Payroll", "Payrol"} << 1 << "Did you mean:";
@@ -1442,6 +1558,7 @@ void TestCli::outputTargetsOfTheDatabaseAreRefused_data()
     QTest::addColumn<QString>("link");        // "symbolic" or "hard" to $DB/CCounts.DB, made at target
     const QList<QPair<const char *, QStringList>> commands = {{"export", {"export", "Payroll", "-o"}},
                                                               {"report", {"report", "Payroll", "-o"}},
+                                                              {"workbook", {"export", "Payroll", "--format", "xlsx", "-o"}},
                                                               {"backup", {"backup"}}};
     for (const auto &[name, command] : commands) {
         const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s, %s", name, what) << command; };
@@ -1512,6 +1629,8 @@ void TestCli::devicesStayDevicesAndFailedWritesFail_data()
     QTest::newRow("export to a full device") << QStringList{"export", "Payroll", "-o", "$FULL"} << "" << 3 << "full-device";
     QTest::newRow("report to a full device") << QStringList{"report", "Payroll", "-o", "$FULL"} << "" << 3 << "full-device";
     QTest::newRow("backup to a full device") << QStringList{"backup", "$FULL"} << "" << 3 << "full-device";
+    QTest::newRow("workbook to a full device") << QStringList{"export", "Payroll", "--format", "xlsx", "-o", "$FULL"} << ""
+                                               << 3 << "full-device";
     QTest::newRow("export, stdout full") << QStringList{"export", "Payroll"} << "$FULL" << 3
                                          << "Cannot write to standard output";
     QTest::newRow("list, stdout full") << QStringList{"list"} << "$FULL" << 3 << "Cannot write to standard output";
@@ -1560,6 +1679,216 @@ void TestCli::devicesStayDevicesAndFailedWritesFail()
         QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
     }
+}
+
+void TestCli::workbookHoldsTheProgramsFigures_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::newRow("payroll") << "payroll";
+    // An enhancement with every change type, both factors, deep and damaged owners.
+    QTest::newRow("random enhancement") << "random";
+    QTest::newRow("names a sheet would misread") << "awkward";
+}
+
+void TestCli::workbookHoldsTheProgramsFigures()
+{
+    QFETCH(QString, count);
+    const QString python = WorkbookReader();
+    if (python.isEmpty())
+        QSKIP("python3 with openpyxl is not installed");
+    const int id = count == "payroll" ? m_payrollId : count == "random" ? m_randomId : m_payrollId + 200;
+    if (count == "awkward" && m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Id = ?", {id}).toInt() == 0)
+        InsertAwkwardCount(m_fx->db(), id);
+    const QString path = m_out.filePath(count + ".xlsx");
+    const Result r = Cli(withDb({"export", QString::number(id), "--format", "xlsx", "-o", path}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonObject book = ReadWorkbook(python, path);
+    QCOMPARE(book.keys(), QStringList({"Count", "Files", "Links", "Summary", "Transactions"}));
+    const QJsonObject shown = QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json"})).out).object();
+    const QJsonObject diff =
+        QJsonDocument::fromJson(Cli(withDb({"diff", QString::number(id), QString::number(id), "--all", "--json"})).out).object();
+
+    // Count: the properties and characteristics as show gives them.
+    const QJsonArray countRows = SheetRows(book, "Count");
+    const QHash<QString, QJsonObject> c = CountSheetCells(countRows);
+    const auto text = [&c](const char *caption) { return c.value(caption).value("value").toString(); };
+    QCOMPARE(text("Number"), shown.value("number").toString());
+    QCOMPARE(text("Name"), shown.value("description").toString());
+    QCOMPARE(text("System"), shown.value("system").toString());
+    QCOMPARE(text("Type"), shown.value("type").toString());
+    QCOMPARE(text("Created"), shown.value("created").toString());
+    QCOMPARE(text("Derived From"), shown.value("derivedFrom").toString());
+    const QString notes = shown.value("notes").toString();
+    QCOMPARE(text("Notes"), count == "awkward" ? notes.left(32766) : notes);
+    for (const QJsonValue &ch : shown.value("characteristics").toArray())
+        QCOMPARE(c.value(ch["name"].toString()).value("value").toInt(), ch["value"].toInt());
+    QCOMPARE(QString::number(c.value("VAF(After):").value("value").toDouble(), 'f', 2), shown.value("vafAfter").toString());
+    QCOMPARE(QString::number(c.value("VAF(Before):").value("value").toDouble(), 'f', 2), shown.value("vafBefore").toString());
+    QVERIFY(c.value("VAF(After):").value("formula").toString().startsWith("=SUM($B$"));
+
+    // Totals: formulas whose stored results are the program's figures, and
+    // which give them again when a spreadsheet works them out over the rows.
+    const QJsonObject t = shown.value("totals").toObject();
+    const QList<QPair<const char *, const char *>> totals = {
+        {"Total Added + Changed (After):", "addedChanged"}, {"Total Deleted:", "deleted"},
+        {"Total Unadjusted FPs:", "unadjusted"},            {"Total Added + Changed (After) x VAF(After)", "adjustedAddedChanged"},
+        {"Total Deleted x VAF(Before)", "adjustedDeleted"}, {"Total Adjusted FPs:", "totalAdjusted"}};
+    for (const auto &[caption, key] : totals) {
+        QVERIFY2(c.value(caption).value("type").toString() == "f", caption);
+        QCOMPARE(c.value(caption).value("value").toInteger(), t.value(key).toInteger());
+    }
+    const QJsonArray trans = SheetRows(book, "Transactions");
+    const QJsonArray files = SheetRows(book, "Files");
+    const auto changeSum = [&](const QString &change) {
+        return SumIfs(trans, 3, 4, 10, "Group", change) + SumIfs(files, 2, 3, 7, "G", change);
+    };
+    const qint64 addedChanged = changeSum("Add") + changeSum("Mod");
+    const qint64 deleted = changeSum("Del");
+    QCOMPARE(addedChanged, t.value("addedChanged").toInteger());
+    QCOMPARE(deleted, t.value("deleted").toInteger());
+    double degrees = 0;
+    for (const QJsonValue &ch : shown.value("characteristics").toArray())
+        degrees += c.value(ch["name"].toString()).value("value").toDouble();
+    const double vaf = degrees / 100 + 0.65;
+    const double oldVaf = c.value("VAF(Before):").value("value").toDouble();
+    QCOMPARE(qint64(std::trunc(double(addedChanged) * vaf + double(deleted) * oldVaf)), t.value("totalAdjusted").toInteger());
+    const QString acFormula = c.value("Total Added + Changed (After):").value("formula").toString();
+    QVERIFY2(acFormula.startsWith(QStringLiteral("=SUMIFS(Transactions!$K$2:$K$%1,Transactions!$D$2:$D$%1,\"<>Group\"")
+                                      .arg(qMax(trans.size(), 2))),
+             qPrintable(acFormula));
+    QVERIFY2(acFormula.contains(QStringLiteral("SUMIFS(Files!$H$2:$H$%1,").arg(qMax(files.size(), 2))), qPrintable(acFormula));
+    QCOMPARE(c.value("Total Adjusted FPs:").value("formula").toString(), QStringLiteral("=TRUNC($B$32*$B$28+$B$33*$B$29)"));
+
+    // Every item row against the program's own list of the count's items.
+    int ti = 1, fi = 1;
+    QHash<QString, QStringList> inFiles, outFiles;
+    const QJsonArray items = diff.value("items").toArray();
+    QList<int> depths; // by the item each one sits in
+    for (const QJsonValue &v : items) {
+        const QJsonObject item = v.toObject();
+        const int parent = item.value("parent").toInt();
+        depths << (parent >= 0 ? depths.value(parent) + 1 : 0);
+        const QJsonObject side = item.value("after").toObject();
+        const bool isFile = item.value("kind").toString() == "file";
+        const bool isGroup = item.value("kind").toString() == "group";
+        const QJsonArray &rows = isFile ? files : trans;
+        const int row = isFile ? fi++ : ti++;
+        const QString tag = (isFile ? FileTagText(side["tag"].toInteger()) : TransTagText(side["tag"].toInteger()));
+        QCOMPARE(CellText(rows, row, 0), tag);
+        QCOMPARE(CellText(rows, row, 1), side["name"].toString());
+        if (isFile) {
+            const QStringList expected = {side["type"].toString(), side["changeType"].toString(),
+                                          QString::number(side["rets"].toInt()), QString::number(side["dets"].toInt()),
+                                          side["complexity"].toString()};
+            QCOMPARE(QStringList({CellText(rows, row, 2), CellText(rows, row, 3), CellText(rows, row, 4),
+                                  CellText(rows, row, 5), CellText(rows, row, 6)}),
+                     expected);
+            continue;
+        }
+        const int depth = depths.last();
+        QCOMPARE(CellText(rows, row, 2), QString::number(depth));
+        QCOMPARE(rows.at(row).toObject().value("level").toInt(), qMin(depth, 7));
+        QCOMPARE(CellText(rows, row, 3), side["type"].toString());
+        if (isGroup)
+            continue;
+        const QStringList expected = {side["changeType"].toString(), QString::number(side["inputDets"].toInt()),
+                                      QString::number(side["inputFtrs"].toInt()), QString::number(side["outputDets"].toInt()),
+                                      QString::number(side["outputFtrs"].toInt()), side["complexity"].toString()};
+        QCOMPARE(QStringList({CellText(rows, row, 4), CellText(rows, row, 5), CellText(rows, row, 6),
+                              CellText(rows, row, 7), CellText(rows, row, 8), CellText(rows, row, 9)}),
+                 expected);
+        for (const QJsonValue &f : side["inputFiles"].toArray())
+            inFiles[tag] << f.toString();
+        for (const QJsonValue &f : side["outputFiles"].toArray())
+            outFiles[tag] << f.toString();
+    }
+    QCOMPARE(ti, int(trans.size()));
+    QCOMPARE(fi, int(files.size()));
+
+    // Links: each transaction's files on each side.
+    const QJsonArray links = SheetRows(book, "Links");
+    QHash<QString, QStringList> linkedIn, linkedOut;
+    for (int row = 1; row < links.size(); ++row)
+        (CellText(links, row, 4) == "Input" ? linkedIn : linkedOut)[CellText(links, row, 0)] << CellText(links, row, 3);
+    for (auto *lists : {&inFiles, &outFiles, &linkedIn, &linkedOut})
+        for (QStringList &names : *lists)
+            names.sort();
+    QCOMPARE(linkedIn, inFiles);
+    QCOMPARE(linkedOut, outFiles);
+    if (count == "payroll")
+        QCOMPARE(int(links.size()) - 1, kPayrollLinks);
+
+    // Lists: headers frozen and filtered; only the totals are formulas.
+    const QList<std::tuple<const char *, char, qsizetype>> lists = {
+        {"Transactions", 'K', trans.size()}, {"Files", 'H', files.size()}, {"Links", 'E', links.size()}};
+    for (const auto &[sheet, last, rows] : lists) {
+        QCOMPARE(book.value(sheet).toObject().value("freeze").toString(), QStringLiteral("A2"));
+        QCOMPARE(book.value(sheet).toObject().value("filter").toString(),
+                 QStringLiteral("A1:%1%2").arg(QChar::fromLatin1(last)).arg(qMax<qsizetype>(rows, 2)));
+    }
+    int formulas = 0;
+    for (const QString &sheet : book.keys())
+        for (const QJsonValue &row : book.value(sheet).toObject().value("rows").toArray())
+            for (const QJsonValue &cell : row["cells"].toArray())
+                formulas += cell["type"].toString() == "f";
+    QCOMPARE(formulas, 7);
+
+    // Summary: one block a mode, the breakdown at each level, as show lists them.
+    const QJsonArray summary = SheetRows(book, "Summary");
+    int row = 0;
+    for (const auto &[mode, level] : {std::pair{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 1}, {3, 1}}) {
+        const QJsonObject s = QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json", "--mode",
+                                                                  QString::number(mode), "--level", QString::number(level)}))
+                                                          .out)
+                                  .object()
+                                  .value("summary")
+                                  .toObject();
+        QCOMPARE(CellText(summary, row++, 0), s.value("caption").toString());
+        QList<QStringList> sheetRows;
+        for (; row < summary.size() && !CellText(summary, row, 0).isEmpty(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < summary.at(row)["cells"].toArray().size(); ++col)
+                if (!CellText(summary, row, col).isEmpty())
+                    cells << CellText(summary, row, col);
+            // Adjusted points: one decimal, as the list shows them.
+            const QJsonValue adjusted = CellOf(summary, row, int(cells.size()) - 1).value("value");
+            if (adjusted.isDouble())
+                cells.last() = QString::number(adjusted.toDouble(), 'f', 1);
+            sheetRows << cells;
+        }
+        ++row;
+        QStringList columns;
+        for (const QJsonValue &col : s.value("columns").toArray())
+            columns << col.toString();
+        QCOMPARE(sheetRows.value(0), columns);
+        QCOMPARE(sheetRows.mid(1), JsonRows(s));
+    }
+}
+
+void TestCli::editorExportsTheSameWorkbook()
+{
+    const QString python = WorkbookReader();
+    if (python.isEmpty())
+        QSKIP("python3 with openpyxl is not installed");
+    const QString cliPath = m_out.filePath("cli-payroll.xlsx");
+    QCOMPARE(Cli(withDb({"export", "Payroll", "--format", "xlsx", "-o", cliPath})).code, 0);
+    const QString dir = m_out.filePath("editor-workbooks");
+    QVERIFY(QDir().mkpath(dir));
+    m_fx->dialogs.queueFile(dir + "/payroll"); // the suffix is added
+    m_fx->dialogs.queueFile(QString());        // the second time: cancelled
+    InEditor(m_payrollId, [&] {
+        QAction *exportWorkbook = m_fx->editor().commands().action(TEditorCommands::ExportWorkbook);
+        QVERIFY(exportWorkbook && exportWorkbook->isEnabled());
+        QCOMPARE(exportWorkbook->text(), QStringLiteral("Export &Workbook..."));
+        exportWorkbook->trigger();
+        exportWorkbook->trigger();
+    });
+    const QList<ScriptedDialogs::Prompt> prompts = m_fx->dialogs.prompts();
+    QCOMPARE(prompts.size(), 2);
+    QCOMPARE(prompts[0].file.title, QStringLiteral("Export Workbook"));
+    QCOMPARE(prompts[0].file.fileName, QStringLiteral("Payroll.xlsx"));
+    QCOMPARE(prompts[1].file.directory, dir);
+    QCOMPARE(ReadWorkbook(python, dir + "/payroll.xlsx"), ReadWorkbook(python, cliPath));
 }
 
 QTEST_MAIN(TestCli)
