@@ -1,6 +1,6 @@
 // The command line end to end, process start included: list over 5,000
-// counts, show of the 10,000-transaction count, and import of a 29,999-line
-// text, each N times as large with --scale N. Run on a Release build:
+// counts, show of the 10,000-transaction count, its export as a workbook,
+// and import of a 29,999-line text, each N times as large with --scale N. Run on a Release build:
 // build-release/bin/bench_cli --rounds 7 [--scale 4]
 
 #include "benchsupport.h"
@@ -72,10 +72,12 @@ int main(int argc, char **argv)
 
     const QStringList lines = ImportText(scale);
     QTemporaryDir texts;
-    std::vector<double> list, show, import;
+    std::vector<double> list, show, workbook, import;
     for (int r = 0; r < rounds; ++r) {
         list.push_back(Run({"--db", folder, "list"}));
         show.push_back(Run({"--db", folder, "show", QString::number(largeExt)}));
+        workbook.push_back(Run({"--db", folder, "export", QString::number(largeExt), "--format", "xlsx", "-o",
+                                texts.filePath(QStringLiteral("large.xlsx"))}));
         // Each import is a new count and needs a name of its own.
         QStringList text = lines;
         text[0].replace(QStringLiteral("\"COUNT\",\""), QStringLiteral("\"COUNT\",\"Round %1 ").arg(r));
@@ -88,6 +90,8 @@ int main(int argc, char **argv)
         << " ms)\n";
     out << "  show of " << shape.large.transactions << " transactions    " << bench::Spread(show) << " (limit "
         << 300 * scale << " ms)\n";
+    out << "  workbook of " << shape.large.transactions << " transactions " << bench::Spread(workbook) << " (limit "
+        << 1000 * scale << " ms)\n";
     out << "  import of " << lines.size() << " lines        " << bench::Spread(import) << " (limit " << 1500 * scale
         << " ms)\n";
     return 0;

@@ -75,7 +75,7 @@ _quillmark_cli()
     case $command in
         list | check) options+=" --json" ;;
         show) options+=" --mode --level --json" ;;
-        export) options+=" -o --records --field-delimiter --text-delimiter" ;;
+        export) options+=" -o --records --field-delimiter --text-delimiter --format" ;;
         import) options+=" --dry-run" ;;
         report) options+=" -o --mode --level --paper" ;;
         backup) options+=" --max-size" ;;

@@ -3,10 +3,10 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-sqlite zlib1g-dev libgl-dev
-  libuemf-dev fonts-dejavu-core fonts-liberation2
+  libuemf-dev libxlsxwriter-dev fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils imagemagick poppler-utils
   file emf2svg libwmf-bin fonts-urw-base35 bash-completion
-  dbus-daemon at-spi2-core python3-dbus
+  dbus-daemon at-spi2-core python3-dbus python3-openpyxl
   postgresql libqt6sql6-psql)
 # The fuzzing build (-DQM_FUZZ=ON) needs clang with libFuzzer: QM_FUZZ=1 ./install-deps.sh
 if [ "${QM_FUZZ:-0}" = 1 ]; then

@@ -10,7 +10,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -126,26 +129,36 @@ void ReadItemCounts(Database &db, int countId, const Tables &t, CountWorkbookDat
     }
 }
 
-// In the transactions' tree order, each one's links in their stored order.
+// In the transactions' tree order; each one's input side first, then its
+// output side, each in the file tree's order, however the rows are stored.
 // A link to an item that is gone links nothing.
 void ReadLinks(Database &db, int countId, const Tables &t, CountWorkbookData &out, const QHash<qint64, int> &transByTag,
                const QHash<qint64, int> &fileByTag)
 {
-    QList<QList<WorkbookLink>> byTrans(out.transactions.size());
+    struct Found
+    {
+        int trans, output, file;
+        QString side;
+    };
+    std::vector<Found> found;
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT Trans_Tag, File_Tag, Input_Output_Flag FROM %1 WHERE Count_Id = ? ORDER BY rowid").arg(t.links),
-        {countId});
+        QStringLiteral("SELECT Trans_Tag, File_Tag, Input_Output_Flag FROM %1 WHERE Count_Id = ?").arg(t.links), {countId});
     while (q.next()) {
         const int ti = transByTag.value(q.value(0).toLongLong(), -1);
         const int fi = fileByTag.value(q.value(1).toLongLong(), -1);
-        if (ti < 0 || fi < 0)
-            continue;
-        const WorkbookItem &trans = out.transactions[ti];
-        const WorkbookItem &file = out.files[fi];
-        byTrans[ti].append({trans.tag, trans.name, file.tag, file.name, q.value(2).toString().trimmed()});
+        const QString side = q.value(2).toString().trimmed();
+        if (ti >= 0 && fi >= 0)
+            found.push_back({ti, side == code::LinkInput ? 0 : 1, fi, side});
     }
-    for (const QList<WorkbookLink> &links : std::as_const(byTrans))
-        out.links += links;
+    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return std::tie(a.trans, a.output, a.file) < std::tie(b.trans, b.output, b.file);
+    });
+    out.links.reserve(qsizetype(found.size()));
+    for (const Found &f : found) {
+        const WorkbookItem &trans = out.transactions[f.trans];
+        const WorkbookItem &file = out.files[f.file];
+        out.links.append({trans.tag, trans.name, file.tag, file.name, f.side});
+    }
 }
 
 } // namespace

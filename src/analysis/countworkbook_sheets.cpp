@@ -19,6 +19,7 @@ namespace {
 constexpr int kOutlineMax = 7;
 constexpr int kIndentMax = 15;
 constexpr double kWidthMax = 60;
+constexpr double kTagWidth = 10; // "T00000012"
 
 QString GroupText()
 {
@@ -50,6 +51,10 @@ struct Formats
     lxw_format *adjusted = nullptr; // 0.0
     lxw_format *wrap = nullptr;
     lxw_format *total = nullptr;    // the total adjusted figure
+    // Tags are numbers shown as the program shows them, T00000012: they
+    // sort and filter as numbers and cost a spreadsheet less than text.
+    lxw_format *transTag = nullptr;
+    lxw_format *fileTag = nullptr;
     std::array<lxw_format *, kIndentMax + 1> item{};
     std::array<lxw_format *, kIndentMax + 1> group{};
 
@@ -74,6 +79,12 @@ struct Formats
         total = workbook_add_format(wb);
         format_set_bold(total);
         format_set_num_format(total, "0");
+        transTag = workbook_add_format(wb);
+        format_set_num_format(transTag, "\\T00000000");
+        format_set_align(transTag, LXW_ALIGN_LEFT);
+        fileTag = workbook_add_format(wb);
+        format_set_num_format(fileTag, "\\F00000000");
+        format_set_align(fileTag, LXW_ALIGN_LEFT);
         for (int i = 0; i <= kIndentMax; ++i) {
             item[size_t(i)] = workbook_add_format(wb);
             format_set_indent(item[size_t(i)], uint8_t(i));
@@ -190,11 +201,12 @@ void WriteTransactions(Sheet &s, const CountWorkbookData &d, const Formats &f)
     if (s.ok())
         // Groups stand above their items, so the outline's buttons do too.
         worksheet_outline_settings(s.ws(), LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
+    s.widen(0, kTagWidth);
     int row = 1;
     for (const WorkbookItem &t : d.transactions) {
         const int indent = std::min(t.depth, kIndentMax);
         s.outline(row, t.depth);
-        s.text(row, 0, TransTagText(t.tag));
+        s.number(row, 0, double(t.tag), f.transTag);
         s.text(row, 1, t.name, (t.group ? f.group : f.item)[size_t(indent)], indent);
         s.number(row, 2, t.depth, f.integer);
         s.text(row, kTransType, CodeText(TransTypeText(t.type), t.type));
@@ -219,9 +231,10 @@ void WriteFiles(Sheet &s, const CountWorkbookData &d, const Formats &f)
                QStringLiteral("RETs"), QStringLiteral("DETs"), QStringLiteral("Complexity"),
                QStringLiteral("Function Points")},
               f.header);
+    s.widen(0, kTagWidth);
     int row = 1;
     for (const WorkbookItem &file : d.files) {
-        s.text(row, 0, FileTagText(file.tag));
+        s.number(row, 0, double(file.tag), f.fileTag);
         s.text(row, 1, file.name);
         s.text(row, kFileType, CodeText(FileTypeText(file.type), file.type));
         s.text(row, kFileChange, CodeText(ChangeTypeText(file.changeType), file.changeType));
@@ -240,11 +253,13 @@ void WriteLinks(Sheet &s, const CountWorkbookData &d, const Formats &f)
               {QStringLiteral("Transaction Tag"), QStringLiteral("Transaction"), QStringLiteral("File Tag"),
                QStringLiteral("File"), QStringLiteral("Side")},
               f.header);
+    s.widen(0, kTagWidth);
+    s.widen(2, kTagWidth);
     int row = 1;
     for (const WorkbookLink &l : d.links) {
-        s.text(row, 0, TransTagText(l.transTag));
+        s.number(row, 0, double(l.transTag), f.transTag);
         s.text(row, 1, l.transName);
-        s.text(row, 2, FileTagText(l.fileTag));
+        s.number(row, 2, double(l.fileTag), f.fileTag);
         s.text(row, 3, l.fileName);
         s.text(row, 4, SideText(l.side));
         ++row;
@@ -377,7 +392,11 @@ void WriteSummary(Sheet &s, const CountWorkbookData &d, const Formats &f)
 bool WriteWorkbookFile(const CountWorkbookData &data, const QString &path, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
-    lxw_workbook *wb = workbook_new(name.constData());
+    // Rows go out as they are written, in order, with their strings inline:
+    // a large count is written in a fraction of the time and memory.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(name.constData(), &options);
     if (!wb) {
         if (error)
             *error = QStringLiteral("the workbook could not be started");

@@ -201,7 +201,7 @@ for ws in book.worksheets:
         for c in row:
             formula = c.value if c.data_type == 'f' else None
             value = results[ws.title][c.coordinate].value if formula else c.value
-            cells.append({'value': value, 'formula': formula, 'type': c.data_type})
+            cells.append({'value': value, 'formula': formula, 'type': c.data_type, 'format': c.number_format})
         rows.append({'level': ws.row_dimensions[row[0].row].outline_level or 0, 'cells': cells})
     out[ws.title] = {'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref, 'rows': rows}
 json.dump(out, sys.stdout)
@@ -1773,8 +1773,10 @@ void TestCli::workbookHoldsTheProgramsFigures()
         const bool isGroup = item.value("kind").toString() == "group";
         const QJsonArray &rows = isFile ? files : trans;
         const int row = isFile ? fi++ : ti++;
-        const QString tag = (isFile ? FileTagText(side["tag"].toInteger()) : TransTagText(side["tag"].toInteger()));
+        // Tags are numbers the sheet shows as the program does.
+        const QString tag = QString::number(side["tag"].toInteger());
         QCOMPARE(CellText(rows, row, 0), tag);
+        QCOMPARE(CellOf(rows, row, 0).value("format").toString(), isFile ? QStringLiteral("\\F00000000") : QStringLiteral("\\T00000000"));
         QCOMPARE(CellText(rows, row, 1), side["name"].toString());
         if (isFile) {
             const QStringList expected = {side["type"].toString(), side["changeType"].toString(),
@@ -1888,7 +1890,11 @@ void TestCli::editorExportsTheSameWorkbook()
     QCOMPARE(prompts[0].file.title, QStringLiteral("Export Workbook"));
     QCOMPARE(prompts[0].file.fileName, QStringLiteral("Payroll.xlsx"));
     QCOMPARE(prompts[1].file.directory, dir);
-    QCOMPARE(ReadWorkbook(python, dir + "/payroll.xlsx"), ReadWorkbook(python, cliPath));
+    const QJsonObject fromEditor = ReadWorkbook(python, dir + "/payroll.xlsx");
+    const QJsonObject fromCli = ReadWorkbook(python, cliPath);
+    for (const QString &sheet : fromCli.keys())
+        QCOMPARE(QJsonDocument(fromEditor.value(sheet).toObject()).toJson(), QJsonDocument(fromCli.value(sheet).toObject()).toJson());
+    QCOMPARE(fromEditor.keys(), fromCli.keys());
 }
 
 QTEST_MAIN(TestCli)
