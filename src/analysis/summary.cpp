@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -68,18 +70,36 @@ int compareValues(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-} // namespace
+// A cell with its number read once, for sorts that compare it many times.
+struct ReadCell
+{
+    double number = 0;
+    bool isNumber = false;
+};
 
-int CompareSummaryCells(const QString &a, const QString &b)
+ReadCell readCell(const QString &text)
+{
+    ReadCell cell;
+    cell.isNumber = readNumber(text, &cell.number);
+    return cell;
+}
+
+int compareRead(const QString &a, const ReadCell &ra, const QString &b, const ReadCell &rb)
 {
     // Numbers first: every figure column is one, and parsing dates is slow.
-    double na = 0, nb = 0;
-    if (readNumber(a, &na) && readNumber(b, &nb))
-        return compareValues(na, nb);
+    if (ra.isNumber && rb.isNumber)
+        return compareValues(ra.number, rb.number);
     QDateTime da, db;
     if (mayBeDateTime(a) && mayBeDateTime(b) && readDateTime(a, &da) && readDateTime(b, &db))
         return compareValues(da, db);
     return CompareText(a, b);
+}
+
+} // namespace
+
+int CompareSummaryCells(const QString &a, const QString &b)
+{
+    return compareRead(a, readCell(a), b, readCell(b));
 }
 
 
@@ -173,12 +193,21 @@ QList<QStringList> SortedSummaryRows(SummaryMode mode, const QList<SummaryEntry>
     for (const SummaryEntry &e : entries)
         rows << SummaryRowCells(mode, e, full);
     // Stable either way, as the list sorts: equal rows keep their order.
+    // Each cell's number is read once, not at every comparison.
+    std::vector<std::pair<ReadCell, qsizetype>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.push_back({readCell(rows[i].value(column)), i});
     const bool ascending = order == Qt::AscendingOrder;
-    std::stable_sort(rows.begin(), rows.end(), [column, ascending](const QStringList &a, const QStringList &b) {
-        const int c = CompareSummaryCells(a.value(column), b.value(column));
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+        const int c = compareRead(rows[a.second].value(column), a.first, rows[b.second].value(column), b.first);
         return ascending ? c < 0 : c > 0;
     });
-    return rows;
+    QList<QStringList> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : keys)
+        sorted << rows[key.second];
+    return sorted;
 }
 
 int SummaryListKind(SummaryMode mode)
