@@ -10,6 +10,7 @@
 #include "testdatabase.h"
 
 #include "analysis/countfigures.h"
+#include "analysis/countworkbook.h"
 #include "analysis/countsummary.h"
 #include "analysis/summarylistview.h"
 #include "catalogue/firstform.h"
@@ -1690,25 +1691,13 @@ void TestCli::workbookHoldsTheProgramsFigures_data()
     QTest::newRow("names a sheet would misread") << "awkward";
 }
 
-void TestCli::workbookHoldsTheProgramsFigures()
-{
-    QFETCH(QString, count);
-    const QString python = WorkbookReader();
-    if (python.isEmpty())
-        QSKIP("python3 with openpyxl is not installed");
-    const int id = count == "payroll" ? m_payrollId : count == "random" ? m_randomId : m_payrollId + 200;
-    if (count == "awkward" && m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Id = ?", {id}).toInt() == 0)
-        InsertAwkwardCount(m_fx->db(), id);
-    const QString path = m_out.filePath(count + ".xlsx");
-    const Result r = Cli(withDb({"export", QString::number(id), "--format", "xlsx", "-o", path}));
-    QVERIFY2(r.code == 0, qPrintable(r.err));
-    const QJsonObject book = ReadWorkbook(python, path);
-    QCOMPARE(book.keys(), QStringList({"Count", "Files", "Links", "Summary", "Transactions"}));
-    const QJsonObject shown = QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json"})).out).object();
-    const QJsonObject diff =
-        QJsonDocument::fromJson(Cli(withDb({"diff", QString::number(id), QString::number(id), "--all", "--json"})).out).object();
+namespace {
 
-    // Count: the properties and characteristics as show gives them.
+// Count: the properties and characteristics as show gives them; the
+// totals formulas whose stored results are the program's figures, and which
+// give them again when a spreadsheet works them out over the item rows.
+void CheckCountSheet(const QJsonObject &book, const QJsonObject &shown, qsizetype notesKept)
+{
     const QJsonArray countRows = SheetRows(book, "Count");
     const QHash<QString, QJsonObject> c = CountSheetCells(countRows);
     const auto text = [&c](const char *caption) { return c.value(caption).value("value").toString(); };
@@ -1719,15 +1708,13 @@ void TestCli::workbookHoldsTheProgramsFigures()
     QCOMPARE(text("Created"), shown.value("created").toString());
     QCOMPARE(text("Derived From"), shown.value("derivedFrom").toString());
     const QString notes = shown.value("notes").toString();
-    QCOMPARE(text("Notes"), count == "awkward" ? notes.left(32766) : notes);
+    QCOMPARE(text("Notes"), notes.left(notesKept));
     for (const QJsonValue &ch : shown.value("characteristics").toArray())
         QCOMPARE(c.value(ch["name"].toString()).value("value").toInt(), ch["value"].toInt());
     QCOMPARE(QString::number(c.value("VAF(After):").value("value").toDouble(), 'f', 2), shown.value("vafAfter").toString());
     QCOMPARE(QString::number(c.value("VAF(Before):").value("value").toDouble(), 'f', 2), shown.value("vafBefore").toString());
     QVERIFY(c.value("VAF(After):").value("formula").toString().startsWith("=SUM($B$"));
 
-    // Totals: formulas whose stored results are the program's figures, and
-    // which give them again when a spreadsheet works them out over the rows.
     const QJsonObject t = shown.value("totals").toObject();
     const QList<QPair<const char *, const char *>> totals = {
         {"Total Added + Changed (After):", "addedChanged"}, {"Total Deleted:", "deleted"},
@@ -1759,7 +1746,14 @@ void TestCli::workbookHoldsTheProgramsFigures()
     QVERIFY2(acFormula.contains(QStringLiteral("SUMIFS(Files!$H$2:$H$%1,").arg(qMax(files.size(), 2))), qPrintable(acFormula));
     QCOMPARE(c.value("Total Adjusted FPs:").value("formula").toString(), QStringLiteral("=TRUNC($B$32*$B$28+$B$33*$B$29)"));
 
-    // Every item row against the program's own list of the count's items.
+}
+
+// Every item row against the program's own list of the count's items
+// (diff of the count with itself), and each transaction's links.
+void CheckItemSheets(const QJsonObject &book, const QJsonObject &diff, int links)
+{
+    const QJsonArray trans = SheetRows(book, "Transactions");
+    const QJsonArray files = SheetRows(book, "Files");
     int ti = 1, fi = 1;
     QHash<QString, QStringList> inFiles, outFiles;
     const QJsonArray items = diff.value("items").toArray();
@@ -1776,7 +1770,8 @@ void TestCli::workbookHoldsTheProgramsFigures()
         // Tags are numbers the sheet shows as the program does.
         const QString tag = QString::number(side["tag"].toInteger());
         QCOMPARE(CellText(rows, row, 0), tag);
-        QCOMPARE(CellOf(rows, row, 0).value("format").toString(), isFile ? QStringLiteral("\\F00000000") : QStringLiteral("\\T00000000"));
+        QCOMPARE(CellOf(rows, row, 0).value("format").toString(),
+                 isFile ? QStringLiteral("\\F00000000") : QStringLiteral("\\T00000000"));
         QCOMPARE(CellText(rows, row, 1), side["name"].toString());
         if (isFile) {
             const QStringList expected = {side["type"].toString(), side["changeType"].toString(),
@@ -1808,21 +1803,28 @@ void TestCli::workbookHoldsTheProgramsFigures()
     QCOMPARE(fi, int(files.size()));
 
     // Links: each transaction's files on each side.
-    const QJsonArray links = SheetRows(book, "Links");
+    const QJsonArray linkRows = SheetRows(book, "Links");
     QHash<QString, QStringList> linkedIn, linkedOut;
-    for (int row = 1; row < links.size(); ++row)
-        (CellText(links, row, 4) == "Input" ? linkedIn : linkedOut)[CellText(links, row, 0)] << CellText(links, row, 3);
+    for (int row = 1; row < linkRows.size(); ++row)
+        (CellText(linkRows, row, 4) == "Input" ? linkedIn : linkedOut)[CellText(linkRows, row, 0)]
+            << CellText(linkRows, row, 3);
     for (auto *lists : {&inFiles, &outFiles, &linkedIn, &linkedOut})
         for (QStringList &names : *lists)
             names.sort();
     QCOMPARE(linkedIn, inFiles);
     QCOMPARE(linkedOut, outFiles);
-    if (count == "payroll")
-        QCOMPARE(int(links.size()) - 1, kPayrollLinks);
+    if (links >= 0)
+        QCOMPARE(int(linkRows.size()) - 1, links);
 
-    // Lists: headers frozen and filtered; only the totals are formulas.
+}
+
+// The lists' headers frozen and filtered; only the totals are formulas.
+void CheckSheetShapes(const QJsonObject &book)
+{
     const QList<std::tuple<const char *, char, qsizetype>> lists = {
-        {"Transactions", 'K', trans.size()}, {"Files", 'H', files.size()}, {"Links", 'E', links.size()}};
+        {"Transactions", 'K', SheetRows(book, "Transactions").size()},
+        {"Files", 'H', SheetRows(book, "Files").size()},
+        {"Links", 'E', SheetRows(book, "Links").size()}};
     for (const auto &[sheet, last, rows] : lists) {
         QCOMPARE(book.value(sheet).toObject().value("freeze").toString(), QStringLiteral("A2"));
         QCOMPARE(book.value(sheet).toObject().value("filter").toString(),
@@ -1834,17 +1836,14 @@ void TestCli::workbookHoldsTheProgramsFigures()
             for (const QJsonValue &cell : row["cells"].toArray())
                 formulas += cell["type"].toString() == "f";
     QCOMPARE(formulas, 7);
+}
 
-    // Summary: one block a mode, the breakdown at each level, as show lists them.
+// Summary: one block a mode, the breakdown at each level, as show lists them.
+void CheckSummarySheet(const QJsonObject &book, const QList<QJsonObject> &summaries)
+{
     const QJsonArray summary = SheetRows(book, "Summary");
     int row = 0;
-    for (const auto &[mode, level] : {std::pair{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 1}, {3, 1}}) {
-        const QJsonObject s = QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json", "--mode",
-                                                                  QString::number(mode), "--level", QString::number(level)}))
-                                                          .out)
-                                  .object()
-                                  .value("summary")
-                                  .toObject();
+    for (const QJsonObject &s : summaries) {
         QCOMPARE(CellText(summary, row++, 0), s.value("caption").toString());
         QList<QStringList> sheetRows;
         for (; row < summary.size() && !CellText(summary, row, 0).isEmpty(); ++row) {
@@ -1865,6 +1864,41 @@ void TestCli::workbookHoldsTheProgramsFigures()
         QCOMPARE(sheetRows.value(0), columns);
         QCOMPARE(sheetRows.mid(1), JsonRows(s));
     }
+}
+
+
+} // namespace
+
+void TestCli::workbookHoldsTheProgramsFigures()
+{
+    QFETCH(QString, count);
+    const QString python = WorkbookReader();
+    if (python.isEmpty())
+        QSKIP("python3 with openpyxl is not installed");
+    const int id = count == "payroll" ? m_payrollId : count == "random" ? m_randomId : m_payrollId + 200;
+    if (count == "awkward" && m_fx->Scalar("SELECT COUNT(*) FROM CCounts WHERE Id = ?", {id}).toInt() == 0)
+        InsertAwkwardCount(m_fx->db(), id);
+    const QString path = m_out.filePath(count + ".xlsx");
+    const Result r = Cli(withDb({"export", QString::number(id), "--format", "xlsx", "-o", path}));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonObject book = ReadWorkbook(python, path);
+    QCOMPARE(book.keys(), QStringList({"Count", "Files", "Links", "Summary", "Transactions"}));
+    const QJsonObject shown = QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json"})).out).object();
+    const QJsonObject diff =
+        QJsonDocument::fromJson(Cli(withDb({"diff", QString::number(id), QString::number(id), "--all", "--json"})).out).object();
+
+    QList<QJsonObject> summaries;
+    for (const auto &[mode, level] : {std::pair{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 1}, {3, 1}})
+        summaries << QJsonDocument::fromJson(Cli(withDb({"show", QString::number(id), "--json", "--mode",
+                                                         QString::number(mode), "--level", QString::number(level)}))
+                                                 .out)
+                         .object()
+                         .value("summary")
+                         .toObject();
+    CheckCountSheet(book, shown, count == "awkward" ? 32766 : kWorkbookCellMax);
+    CheckItemSheets(book, diff, count == "payroll" ? kPayrollLinks : -1);
+    CheckSheetShapes(book);
+    CheckSummarySheet(book, summaries);
 }
 
 void TestCli::editorExportsTheSameWorkbook()
