@@ -210,7 +210,14 @@ WorkbookOutcome ExportCountWorkbook(Database &db, int countId, CountTables table
     const QString problem = OutputTargetProblem(target, databaseFolder);
     if (!problem.isEmpty())
         return {WorkbookOutcome::Status::Refused, problem};
-    const CountWorkbookData data = ReadCountWorkbook(db, countId, tables);
+    return WriteCountWorkbook(ReadCountWorkbook(db, countId, tables), target, databaseFolder);
+}
+
+WorkbookOutcome WriteCountWorkbook(const CountWorkbookData &data, const QString &target, const QString &databaseFolder)
+{
+    const QString problem = OutputTargetProblem(target, databaseFolder);
+    if (!problem.isEmpty())
+        return {WorkbookOutcome::Status::Refused, problem};
 
     // libxlsxwriter writes to a name of its own choosing; the target gets
     // the bytes only once the workbook is whole.

@@ -96,6 +96,9 @@ struct WorkbookOutcome
 WorkbookOutcome ExportCountWorkbook(Database &db, int countId, CountTables tables, const QString &target,
                                     const QString &databaseFolder);
 
+// The same for a count already read.
+WorkbookOutcome WriteCountWorkbook(const CountWorkbookData &data, const QString &target, const QString &databaseFolder);
+
 // "<count name>.xlsx", without what file systems refuse.
 QString WorkbookFileName(const QString &countName);
 

@@ -15,6 +15,7 @@
 #include "interchange/values.h"
 #include "model/counttree.h"
 #include "store/apperror.h"
+#include "store/database.h"
 
 #include <QFile>
 
@@ -78,13 +79,18 @@ int ExportWorkbook(const QString &db, const Args &args, const QString &output)
     const QString folder = DatabaseFolder(db);
     RefuseDatabaseTarget(output, folder);
     Session session(folder);
-    const CountRow row = session.Resolve(args.positional().first());
-    WorkbookOutcome outcome;
-    try {
-        outcome = ExportCountWorkbook(session.db(), row.id, CountTables::Saved, output, folder);
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    CountWorkbookData data;
+    {
+        // Read in one snapshot, which ends before the file is written.
+        const ReadTransaction snapshot(session.db());
+        const CountRow row = session.Resolve(args.positional().first());
+        try {
+            data = ReadCountWorkbook(session.db(), row.id, CountTables::Saved);
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+        }
     }
+    const WorkbookOutcome outcome = WriteCountWorkbook(data, output, folder);
     if (!outcome.written())
         throw CliError{outcome.status == WorkbookOutcome::Status::Refused ? ExitRefused : ExitFailure,
                        outcome.message + QStringLiteral("\nNothing was written.")};
