@@ -4,7 +4,11 @@
 // refresh in every mode and level. Run by hand on a Release build,
 // offscreen or on a display; prints best, median and worst.
 //
-//   bench_editor [--rounds N] [--scale N]
+//   bench_editor [--rounds N] [--scale N] [--against M]
+//
+// With --against M the database holds a second large count at scale M, and
+// the rounds open it and the one at --scale in turn, each load step's
+// medians set side by side with their ratio.
 //
 // The editor's pause before the transaction tree is set to nothing here, so
 // each step is timed from its own start to its end and no pause needs to be
@@ -30,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,18 +98,71 @@ struct GeneratedDatabase
 {
     QTemporaryDir dir;
     int large = 0;
+    int against = 0; // the large count at the other scale, if asked for
     int counts = 0;
 
-    explicit GeneratedDatabase(const bench::DatabaseShape &shape)
+    GeneratedDatabase(const bench::DatabaseShape &shape, int againstScale)
     {
         CreateEmptyDatabaseFile(dir.filePath(kDatabaseFileName));
         Database db(QStringLiteral("bench_fill"));
         db.open(dir.path());
         large = bench::FillDatabase(db, shape);
+        if (againstScale > 0) {
+            QRandomGenerator rng(20241214);
+            const int firstTag =
+                db.scalar(QStringLiteral("SELECT MAX(MAX(Tag), (SELECT MAX(Tag) FROM CFiles)) FROM CTrans")).toInt() + 1;
+            against = large + 1;
+            Transaction fill(db);
+            bench::GenerateCount(db, against, bench::DatabaseShape::withLarge(againstScale).large, firstTag, rng);
+            db.exec(QStringLiteral("UPDATE CCounts SET Description = 'Large count at the other scale' WHERE Id = ?"),
+                    {against});
+            fill.commit();
+        }
         counts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CCounts")).toInt();
         db.close();
     }
 };
+
+// The load steps of two counts opened in turn, side by side.
+void CompareOpens(TMainForm &editor, AppState &state, const GeneratedDatabase &generated, int scale, int against,
+                  int rounds)
+{
+    std::array<std::vector<OpenTimes>, 2> times;
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < 2; ++i) {
+            bench::OpenSaved(state, i == 0 ? generated.against : generated.large);
+            times[size_t(i)].push_back(OpenOnce(editor, [] {}));
+        }
+    const auto median = [](std::vector<double> t) {
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    out << QStringLiteral("%1 %2 %3 %4")
+               .arg("median ms", -24)
+               .arg(QStringLiteral("at %1x").arg(against), 9)
+               .arg(QStringLiteral("at %1x").arg(scale), 9)
+               .arg("ratio", 7)
+        << Qt::endl;
+    const std::pair<const char *, double (*)(const OpenTimes &)> steps[] = {
+        {"load tables", [](const OpenTimes &t) { return t.loadTables; }},
+        {"cursors and trans. tree", [](const OpenTimes &t) { return t.transTree; }},
+        {"file tree", [](const OpenTimes &t) { return t.filesTree; }},
+        {"summary step", [](const OpenTimes &t) { return t.summary; }},
+        {"all steps", [](const OpenTimes &t) { return t.total(); }},
+    };
+    for (const auto &[name, pick] : steps) {
+        std::array<double, 2> m{};
+        for (size_t i = 0; i < 2; ++i) {
+            std::vector<double> v;
+            for (const OpenTimes &t : times[i])
+                v.push_back(pick(t));
+            m[i] = median(v);
+        }
+        out << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(name), -24).arg(m[0], 9, 'f', 1).arg(m[1], 9, 'f', 1)
+                   .arg(m[1] / m[0], 7, 'f', 2)
+            << Qt::endl;
+    }
+}
 
 // Start-up in the program's own order, less the splash and the single-instance
 // guard: the data module finds the database through the settings, the
@@ -146,12 +204,25 @@ int main(int argc, char **argv)
     bench::PreferOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
+    const QCommandLineOption againstOption(QStringLiteral("against"),
+                                           QStringLiteral("Open a large count at this scale and at --scale in turn."),
+                                           QStringLiteral("M"));
+    parser.addOption(againstOption);
     const int rounds = bench::ParseRounds(parser, app, QStringLiteral("5"));
     const bench::DatabaseShape shape = bench::DatabaseShape::withLarge(bench::Scale(parser));
+    int against = 0;
+    if (parser.isSet(againstOption)) {
+        bool ok = false;
+        against = parser.value(againstOption).toInt(&ok);
+        if (!ok || against < 1 || against > 64) {
+            QTextStream(stderr) << "--against takes a whole number from 1 to 64" << Qt::endl;
+            return 1;
+        }
+    }
 
     QElapsedTimer fillClock;
     fillClock.start();
-    const GeneratedDatabase generated(shape);
+    const GeneratedDatabase generated(shape, against);
     const int large = generated.large;
     out << "Database: " << shape.otherCounts << " counts and one of " << shape.large.transactions
         << " transactions, " << shape.large.groups << " groups, " << shape.large.files << " files, "
@@ -169,6 +240,12 @@ int main(int argc, char **argv)
     TMainForm &editor = *editorOwner;
     editor.setLoadPause(0);
     AppState &state = dm.state();
+    if (against > 0) {
+        CompareOpens(editor, state, generated, bench::Scale(parser), against, rounds);
+        editorOwner.reset();
+        catalogue.reset();
+        return 0;
+    }
 
     std::vector<double> loads, transTrees, filesTrees, trees, summaries, totals;
     double memoryOpen = 0;
