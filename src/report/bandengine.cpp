@@ -248,6 +248,16 @@ QString TBandEngine::CutToWidth(const QString &text, double width, bool bold)
     return text.left(low);
 }
 
+QString TBandEngine::Elide(const QString &text, double width, bool bold)
+{
+    const QString fits = CutToWidth(text, width, bold);
+    if (fits.size() == text.size())
+        return text;
+    // What is elided fits within the cut prefix, so a megabyte description
+    // is measured only as far as the column reaches.
+    return FaceFor(bold, false).metrics.elidedText(text.left(fits.size() + 1), Qt::ElideRight, width);
+}
+
 void TBandEngine::Start()
 {
     m_page = ReportPage{};
@@ -256,6 +266,7 @@ void TBandEngine::Start()
     m_y = 0;
     m_pageNumber = 0;
     m_finished = false;
+    m_noMoreData = false;
     m_pending.clear();
     m_done.clear();
     m_driver.BeforePrint();
@@ -268,11 +279,16 @@ bool TBandEngine::NextPage(ReportPage &page)
             return false;
         if (!m_pageOpen)
             BeginPage();
-        if (!m_pending.empty()) {
+        if (!m_pending.empty() && !WaitsForNext()) {
             PlacePending();
             continue;
         }
-        if (!m_driver.NeedData()) {
+        if (m_noMoreData || !m_driver.NeedData()) {
+            m_noMoreData = true;
+            if (!m_pending.empty()) {
+                PlacePending();
+                continue;
+            }
             EndPage();
             m_finished = true;
             continue;
@@ -288,6 +304,13 @@ bool TBandEngine::NextPage(ReportPage &page)
 
 void TBandEngine::NewPage()
 {
+    // A band kept for the next record's has none to keep with now: it ends
+    // the page it belongs to.
+    while (!m_pending.empty()) {
+        if (!m_pageOpen)
+            BeginPage();
+        PlacePending();
+    }
     if (!m_pageOpen)
         return;
     if (m_pageHasContent) {
@@ -341,6 +364,7 @@ TBandEngine::Pending TBandEngine::Prepare(const Band &band) const
     Pending pending;
     pending.band.name = band.name;
     pending.band.height = band.height;
+    pending.keepWithNext = band.keepWithNext;
     for (const BandItem &source : band.items) {
         if (source.kind != BandItem::Kind::Text || !source.wrap) {
             BandItem item = source;
@@ -405,12 +429,27 @@ bool TBandEngine::Split(Pending &pending, double room, PlacedBand &first)
     return true;
 }
 
+bool TBandEngine::WaitsForNext() const
+{
+    return m_pending.size() == 1 && m_pending.front().keepWithNext && !m_noMoreData;
+}
+
+double TBandEngine::KeptRoom() const
+{
+    if (m_pending.size() < 2 || !m_pending.front().keepWithNext)
+        return 0;
+    // A band that splits needs room for its first line only.
+    const Pending &next = m_pending[1];
+    return next.splittable ? std::min(next.band.height, LineHeight() + 2 * kStretchPad) : next.band.height;
+}
+
 bool TBandEngine::PlacePending()
 {
     Pending &front = m_pending.front();
     const double limit = m_pageHeight - (m_footer && m_footer->enabled ? m_footer->height : 0);
     const double room = limit - m_y;
-    if (front.band.height <= room + 1e-6) {
+    const bool fits = front.band.height <= room + 1e-6;
+    if ((fits && front.band.height + KeptRoom() <= room + 1e-6) || (fits && !m_pageHasContent)) {
         Place(std::move(front.band));
         m_pending.pop_front();
         m_pageHasContent = true;

@@ -59,6 +59,9 @@ struct Band
     QString name;
     double height;
     bool enabled = true;
+    // The band goes to a new page rather than end a page without the band
+    // placed after it (a group heading stays with its first item).
+    bool keepWithNext = false;
     QList<BandItem> items;
 
     void Clear() { items.clear(); }
@@ -121,6 +124,8 @@ public:
     static double LineHeight();
     // The longest start of text that fits in width.
     static QString CutToWidth(const QString &text, double width, bool bold = false);
+    // The text as it fits in width: whole, or cut with an ellipsis.
+    static QString Elide(const QString &text, double width, bool bold = false);
     static double TextWidth(const QString &text, bool bold = false);
 
     // A run: Start, then NextPage until it returns false.
@@ -138,6 +143,7 @@ private:
     {
         PlacedBand band;
         bool splittable = false;
+        bool keepWithNext = false;
     };
 
     void BeginPage();
@@ -146,6 +152,8 @@ private:
     Pending Prepare(const Band &band) const;
     void Place(PlacedBand band);
     bool PlacePending();
+    bool WaitsForNext() const;
+    double KeptRoom() const;
     static bool Split(Pending &pending, double room, PlacedBand &first);
 
     ReportDriver &m_driver;
@@ -163,6 +171,7 @@ private:
     double m_contentTop = 0; // below the header and its children
     int m_pageNumber = 0;
     bool m_finished = false;
+    bool m_noMoreData = false;
     std::deque<Pending> m_pending;
     std::deque<ReportPage> m_done;
 };

@@ -20,6 +20,14 @@ constexpr double kTotalsTextTop = 6;
 constexpr double kCellGap = 8;
 // The width given to a right-aligned cell that ends at its position.
 constexpr double kRightCellWidth = 100;
+// The rules under the header and above the footer keep this far from the
+// band's edges; the Id column starts and the FP column ends with them.
+constexpr double kRuleInset = 10;
+constexpr double kIdX = kRuleInset;
+// Where the figures of a totals line end (the last one: at the rule's end).
+constexpr double kTotalsFigureEnd = 290;
+constexpr double kTotalsFactorEnd = 540;
+constexpr double kTotalsFactorCaptionRoom = 150;
 
 struct CellPlace
 {
@@ -228,7 +236,7 @@ void TPrintCountForm::BeforePageHeader(int)
     header.items.erase(std::remove_if(header.items.begin(), header.items.end(),
                                       [](const BandItem &item) { return item.kind == BandItem::Kind::Text; }),
                        header.items.end());
-    header.AddText(10, 8, TBandEngine::CutToWidth(QStringLiteral("Count:") + m_data.caption, w - 20));
+    header.AddText(10, 8, TBandEngine::Elide(QStringLiteral("Count:") + m_data.caption, w - 20));
     header.AddText(10, 32, SectionName(m_nextReportState));
     header.AddText(w - 160, 32, mark, 112, TextAlign::Right).bold = true;
 
@@ -238,9 +246,12 @@ void TPrintCountForm::BeforePageHeader(int)
     const QStringList captions = {QStringLiteral("Id"),         QStringLiteral("Description"),
                                   QStringLiteral("Type"),       QStringLiteral("Complexity"),
                                   QStringLiteral("Change"),     QStringLiteral("FP")};
-    const double xs[] = {0, m_descriptionBase, w - 220, w - 180, w - 90, w - 30};
-    for (int i = 0; i < captions.size(); ++i)
+    const double xs[] = {kIdX, m_descriptionBase, w - 220, w - 180, w - 90};
+    for (int i = 0; i < 5; ++i)
         headings.AddText(xs[i], 8, details ? captions[i] : QString()).underline = true;
+    headings.AddText(w - kRuleInset - kRightCellWidth, 8, details ? captions[5] : QString(), kRightCellWidth,
+                     TextAlign::Right)
+        .underline = true;
 }
 
 void TPrintCountForm::BeforePageFooter(int pageNumber)
@@ -449,7 +460,7 @@ void TPrintCountForm::PrepareCountDetails()
     const auto labelled = [w](Band &band, const QString &caption, const QString &value) {
         band.Clear();
         band.AddText(32, 8, caption);
-        band.AddText(150, 8, TBandEngine::CutToWidth(value, w - 150 - 10));
+        band.AddText(150, 8, TBandEngine::Elide(value, w - 150 - 10));
     };
     labelled(b.description, QStringLiteral("Description:"), m_data.description);
     labelled(b.system, QStringLiteral("System:"), m_data.system);
@@ -488,16 +499,20 @@ void TPrintCountForm::PrepareSummaryLine(const QStringList &row, bool underlined
     QStringList cells = row.mid(0, 5);
     while (cells.size() < 5)
         cells << QString();
-    // Where each cell's text starts, so a left-aligned one is cut before it.
+    // Where each column starts: a right-aligned one as far left as its text
+    // or its caption reaches, so a left-aligned cell is cut before both.
     QList<double> starts = {10};
-    for (int i = 0; i < 4; ++i)
-        starts << (places[i].right ? places[i].x - TBandEngine::TextWidth(cells[i + 1]) : places[i].x);
+    for (int i = 0; i < 4; ++i) {
+        const double widest = std::max(TBandEngine::TextWidth(cells[i + 1]),
+                                       TBandEngine::TextWidth(m_data.summaryCaptions.value(i + 1)));
+        starts << (places[i].right ? places[i].x - widest : places[i].x);
+    }
     for (int i = 0; i < 5; ++i) {
         const bool right = i > 0 && places[i - 1].right;
         const double x = i == 0 ? 10 : places[i - 1].x;
         QString text = cells[i];
         if (!right && i < 4)
-            text = TBandEngine::CutToWidth(text, starts[i + 1] - kCellGap - x);
+            text = TBandEngine::Elide(text, starts[i + 1] - kCellGap - x);
         BandItem &item = right ? band.AddText(x - kRightCellWidth, kSummaryTextTop, text, kRightCellWidth,
                                               TextAlign::Right)
                                : band.AddText(x, kSummaryTextTop, text);
@@ -509,11 +524,20 @@ void TPrintCountForm::PrepareTotalsLine(const QStringList &cells, bool underline
 {
     Band &band = m_bands->totals;
     band.Clear();
-    const double xs[] = {10, 240, 325, 500, 600};
-    for (int i = 0; i < 5; ++i) {
-        const double room = i < 4 ? xs[i + 1] - kCellGap - xs[i] : m_engine.bandWidth() - xs[i];
-        band.AddText(xs[i], kTotalsTextTop, TBandEngine::CutToWidth(cells.value(i), room)).underline = underlined;
-    }
+    // Captions start at their place, figures end at theirs.
+    const double w = m_engine.bandWidth();
+    const auto caption = [&](double x, double room, const QString &text) {
+        band.AddText(x, kTotalsTextTop, TBandEngine::Elide(text, room)).underline = underlined;
+    };
+    const auto figure = [&](double end, const QString &text) {
+        band.AddText(end - kRightCellWidth, kTotalsTextTop, text, kRightCellWidth, TextAlign::Right).underline =
+            underlined;
+    };
+    caption(10, 240 - kCellGap - 10, cells.value(0));
+    figure(kTotalsFigureEnd, cells.value(1));
+    caption(325, kTotalsFactorCaptionRoom, cells.value(2));
+    figure(kTotalsFactorEnd, cells.value(3));
+    figure(w - kRuleInset, cells.value(4));
 }
 
 QImage TPrintCountForm::Picture(const ReportNode &node, bool files) const
@@ -543,22 +567,25 @@ void TPrintCountForm::PrepareDetailLine(const ReportNode *node, bool files)
     const double w = m_engine.bandWidth();
     Band &band = m_bands->detail;
     band.Clear();
+    band.keepWithNext = false;
     if (!node)
         return;
     const double typeX = w - 220;
     const double descriptionX = m_descriptionBase + m_indentStep * node->depth;
     const bool group = !files && node->type != code::TransInput && node->type != code::TransOutput
                        && node->type != code::TransInquiry;
-    band.AddText(0, kDetailTextTop, files ? FileTagText(node->tag) : TransTagText(node->tag));
+    // A group heading does not end a page without its first item.
+    band.keepWithNext = group;
+    band.AddText(kIdX, kDetailTextTop, files ? FileTagText(node->tag) : TransTagText(node->tag));
     band.AddPicture(m_iconBase + m_indentStep * node->depth, kDetailIconTop, Picture(*node, files));
-    band.AddText(descriptionX, kDetailTextTop,
-                 TBandEngine::CutToWidth(node->description, typeX - 10 - descriptionX));
+    band.AddText(descriptionX, kDetailTextTop, TBandEngine::Elide(node->description, typeX - 10 - descriptionX));
     band.AddText(typeX, kDetailTextTop,
                  files ? (node->type == code::FileInternal ? QStringLiteral("ILF") : QStringLiteral("EIF"))
                        : TransTypeShort(node->type));
     band.AddText(w - 180, kDetailTextTop, group ? QString() : ComplexityShort(node->complexity));
     band.AddText(w - 90, kDetailTextTop, group ? QString() : ChangeShort(node->changeType));
-    band.AddText(w - 30, kDetailTextTop, QString::number(node->value));
+    band.AddText(w - kRuleInset - kRightCellWidth, kDetailTextTop, QString::number(node->value), kRightCellWidth,
+                 TextAlign::Right);
 }
 
 } // namespace qm::report

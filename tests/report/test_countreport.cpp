@@ -115,6 +115,8 @@ private slots:
     void detailLines();
     void summaryLines_data();
     void summaryLines();
+    void longTextsStayInTheirColumns_data();
+    void longTextsStayInTheirColumns();
     void emptySummaryGoesStraightToTotals();
     void emptyTrees_data();
     void emptyTrees();
@@ -122,6 +124,7 @@ private slots:
     void filterMarkOnEveryPage();
     void heldValuesAndStoredVaf_data();
     void heldValuesAndStoredVaf();
+    void fullPageRepeatsHeader_data();
     void fullPageRepeatsHeader();
     void breakInsideCharacteristicsNamesSummary();
     void commentsLongerThanAPage();
@@ -272,12 +275,19 @@ void TestCountReport::detailLines()
     const QList<ReportPage> pages = form.LayoutAll();
     const PlacedBand *line = First(pages[files ? 2 : 3], "DetailLine");
     QCOMPARE(Texts(line), texts);
-    const QList<double> lefts = {0, 105.0 + 15 * depth, kW - 220, kW - 180, kW - 90, kW - 30};
+    // Texts start at their column, the figure ends at the rules' end; the Id
+    // and the figure line up with their headings.
+    const QList<double> lefts = {10, 105.0 + 15 * depth, kW - 220, kW - 180, kW - 90};
     QList<double> seen;
     for (const BandItem &item : line->items)
         if (item.kind == BandItem::Kind::Text)
             seen << item.left;
-    QCOMPARE(seen, lefts);
+    QCOMPARE(seen.mid(0, 5), lefts);
+    QCOMPARE(seen[5] + TBandEngine::TextWidth("9"), kW - 10);
+    const QList<BandItem> headings = First(pages[files ? 2 : 3], "ColumnHeadings")->items;
+    QCOMPARE(headings[0].left, seen[0]);
+    QCOMPARE(headings[5].text, QString("FP"));
+    QCOMPARE(headings[5].left + TBandEngine::TextWidth("FP"), kW - 10);
     const auto picture = std::find_if(line->items.begin(), line->items.end(),
                                       [](const BandItem &i) { return i.kind == BandItem::Kind::Picture; });
     QCOMPARE(picture->x, 85.0 + 15 * depth);
@@ -337,6 +347,48 @@ void TestCountReport::summaryLines()
     }
 }
 
+void TestCountReport::longTextsStayInTheirColumns_data()
+{
+    // Where the page holding the text is, which band, and where its column
+    // ends: before the type column, or before the next column's caption
+    // ("Count" is wider than the figure under it).
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("end");
+    QTest::newRow("file") << 2 << "DetailLine" << 0 << kW - 230;
+    QTest::newRow("transaction at depth 3") << 3 << "DetailLine" << 0 << kW - 230;
+    QTest::newRow("breakdown description") << 1 << "SummaryLine" << 1 << 400 - TBandEngine::TextWidth("Count") - 8;
+    QTest::newRow("type") << 1 << "SummaryLine" << 0 << 250.0 - 8;
+}
+
+void TestCountReport::longTextsStayInTheirColumns()
+{
+    QFETCH(int, page);
+    QFETCH(QString, band);
+    QFETCH(int, mode);
+    QFETCH(double, end);
+    const QString text = QString("Long description ").repeated(10);
+    CountReportData d = SmallCount();
+    d.summaryMode = mode;
+    d.summaryCaptions = {"Type", "Description", "Count", "UnAdjusted FP", "Adjusted FP"};
+    d.summaryRows = {mode == 1 ? QStringList{"Trans. - EI", text, "1", "3", "3.2"}
+                               : QStringList{text, "Add", "1", "3", "3.2"}};
+    d.files[0].description = text;
+    d.transactions[2] = {3, 3, text, "I", "2", "A", 4};
+    TPrintCountForm form(d);
+    const QList<ReportPage> pages = form.LayoutAll();
+    const BandItem *cut = nullptr;
+    for (const PlacedBand *placed : pages[page].Find(band))
+        for (const BandItem &item : placed->items)
+            if (item.text.startsWith("Long"))
+                cut = &item;
+    QVERIFY(cut);
+    QVERIFY2(cut->text.endsWith(QChar(0x2026)), qPrintable(cut->text));
+    QVERIFY(text.startsWith(cut->text.chopped(1)));
+    QVERIFY(cut->left + TBandEngine::TextWidth(cut->text) <= end);
+}
+
 void TestCountReport::emptySummaryGoesStraightToTotals()
 {
     CountReportData d = SmallCount();
@@ -352,10 +404,17 @@ void TestCountReport::emptySummaryGoesStraightToTotals()
              QStringList({"Total Added and Changed (After):", "18", "x VAF (After):", "1.07", "19"}));
     QCOMPARE(Texts(totals[2]), QStringList({"Total Deleted:", "0", "x VAF (Before):", "1.00", "0"}));
     QCOMPARE(Texts(totals[3]), QStringList({"Total Unadjusted FPs:", "18", "Total Adjusted FPs", " ", "19"}));
-    QList<double> lefts;
-    for (const BandItem &item : totals[1]->items)
-        lefts << item.left;
-    QCOMPARE(lefts, QList<double>({10, 240, 325, 500, 600}));
+    // Captions start at 10 and 325; the figures end at 290, 540 and the rule.
+    for (const PlacedBand *line : totals.mid(1)) {
+        const QList<BandItem> &items = line->items;
+        QCOMPARE(items[0].left, 10.0);
+        QCOMPARE(items[2].left, 325.0);
+        const std::pair<int, double> figures[] = {{1, 290}, {3, 540}, {4, kW - 10}};
+        for (const auto &[index, end] : figures) {
+            const BandItem &figure = items[index];
+            QCOMPARE(figure.left + TBandEngine::TextWidth(figure.text), end);
+        }
+    }
 }
 
 void TestCountReport::emptyTrees_data()
@@ -482,16 +541,40 @@ void TestCountReport::heldValuesAndStoredVaf()
     QCOMPARE(Texts(pages[1].Find("TotalsLine")[1])[3], QString("1.1"));
 }
 
+void TestCountReport::fullPageRepeatsHeader_data()
+{
+    // A group heading at the given line (none: -1), and how many lines the
+    // first page of transactions holds.
+    QTest::addColumn<int>("groupAt");
+    QTest::addColumn<int>("firstPageLines");
+    QTest::newRow("items only") << -1 << 43;
+    QTest::newRow("group on the last line") << 42 << 42;
+    QTest::newRow("group on the line before") << 41 << 43;
+}
+
 void TestCountReport::fullPageRepeatsHeader()
 {
+    QFETCH(int, groupAt);
+    QFETCH(int, firstPageLines);
     CountReportData d = SmallCount();
     d.transactions.clear();
     for (int i = 0; i < 100; ++i)
-        d.transactions << ReportNode{i + 1, 0, QString("Trans %1").arg(i + 1), "I", "1", "A", 3};
+        d.transactions << ReportNode{i + 1, i > groupAt && groupAt >= 0 ? 1 : 0, QString("Trans %1").arg(i + 1),
+                                     i == groupAt ? "G" : "I", "1", "A", 3};
     TPrintCountForm form(d);
     const QList<ReportPage> pages = form.LayoutAll();
-    // 871 pixels between headings and footer hold 43 lines of 20.
+    // 871 pixels between headings and footer hold 43 lines of 20; a group
+    // heading that would end the page starts the next one with its item.
     QCOMPARE(pages.size(), 6);
+    QCOMPARE(pages[3].Find("DetailLine").size(), firstPageLines);
+    if (groupAt >= 0) {
+        const ReportPage &groupPage = pages[groupAt < firstPageLines ? 3 : 4];
+        const QList<const PlacedBand *> lines = groupPage.Find("DetailLine");
+        const auto heading = std::find_if(lines.begin(), lines.end(), [&](const PlacedBand *line) {
+            return Texts(line).value(2) == "GRP";
+        });
+        QVERIFY(heading != lines.end() && heading + 1 != lines.end());
+    }
     int lines = 0;
     for (int p = 3; p < pages.size(); ++p) {
         QCOMPARE(Section(pages[p]), QString("Transaction Details"));
@@ -501,7 +584,6 @@ void TestCountReport::fullPageRepeatsHeader()
         QCOMPARE(details.first()->top, 125.0);
         lines += details.size();
     }
-    QCOMPARE(pages[3].Find("DetailLine").size(), 43);
     QCOMPARE(lines, 100);
     QCOMPARE(Texts(pages[5].Find("DetailLine").last()).first(), QString("T00000100"));
 }
@@ -559,7 +641,7 @@ void TestCountReport::megabyteMemos_data()
 void TestCountReport::megabyteMemos()
 {
     // The comments print every letter, wrapped; the descriptions as much as
-    // fits their column and not a letter less.
+    // fits their column with an ellipsis, and not a letter less.
     QFETCH(QString, memo);
     QFETCH(QString, blank);
     CountReportData d = SmallCount();
@@ -589,12 +671,18 @@ void TestCountReport::megabyteMemos()
     }
     QVERIFY(cut.size() >= 3);
     qsizetype at = 0;
+    const QString ellipsis(QChar(0x2026));
     for (const auto &[room, text] : cut) {
         at = text.startsWith("w0") ? 0 : at;
-        QCOMPARE(memo.mid(at, text.size()), text);
+        // A description ends with an ellipsis; a line of the comments is
+        // broken without one.
+        const bool elided = text.endsWith(ellipsis);
+        const QString shown = elided ? text.chopped(1) : text;
+        QCOMPARE(elided, at == 0 && !comments.contains(text));
+        QCOMPARE(memo.mid(at, shown.size()), shown);
         QVERIFY(TBandEngine::TextWidth(text) <= room);
-        QVERIFY(TBandEngine::TextWidth(memo.mid(at, text.size() + 1)) > room);
-        at += text.size();
+        QVERIFY(TBandEngine::TextWidth(memo.mid(at, shown.size() + 1) + (elided ? ellipsis : QString())) > room);
+        at += shown.size();
     }
 }
 
