@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace qm;
@@ -38,6 +40,9 @@ const QStringList kValid = {
     R"("FILES","Cust","Internal Logical","Add",12,2,20,"")",
     R"("LINKS",20,11,"I",)",
 };
+
+// Lines of the valid text replaced, by index.
+using Changes = QMap<int, QString>;
 
 bool IsMarked(const QPlainTextEdit *view, int block)
 {
@@ -61,7 +66,8 @@ private slots:
     void errorsThenCorrected();
     void textOfOtherDelimitersIsRead_data();
     void textOfOtherDelimitersIsRead();
-    void warningsAllowLoading();
+    void messagesByKind_data();
+    void messagesByKind();
     void layoutInProportion();
     void catalogueOpensImportedCount();
     void savedImportJoinsTheCatalogue();
@@ -222,35 +228,95 @@ void TestImportForm::errorsThenCorrected()
     // Checked again from scratch: the first error is gone, the cross-checks
     // now run, and the mended link finds its transaction.
     QVERIFY(enabledAgain);
-    QCOMPARE(logAfterFix, QStringList());
+    QCOMPARE(logAfterFix, QStringList{"No problems found."});
     QCOMPARE(loaded, std::optional<int>(1));
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM FilesLink").toInt(), 2);
     QCOMPARE(m_fx->Scalar("SELECT Description FROM Counts").toString(), QString("Imported"));
 }
 
-void TestImportForm::warningsAllowLoading()
+void TestImportForm::messagesByKind_data()
 {
+    // Lines replaced in the valid text, and the messages with the colour
+    // each is shown in (none for a clean text).
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QList<QColor>>("colours");
+    const QString noParent = R"("TRANS","Enter","External Input","Add",5,0,11,,"")";
+    const QColor red(Qt::red), amber(0xb3, 0x5c, 0x00);
+    QTest::newRow("warning") << Changes{{2, noParent}}
+                             << QStringList{"Warning......Line Number..3 Invalid Parent Transaction ID...No parent assumed"}
+                             << QList<QColor>{amber};
+    QTest::newRow("error and warning")
+        << Changes{{2, noParent}, {3, R"("FILES","Cust","Internal","Add",12,2,20,"")"}}
+        << QStringList{"Warning......Line Number..3 Invalid Parent Transaction ID...No parent assumed",
+                       "Error........Line Number..4 Invalid File Type Internal"}
+        << QList<QColor>{amber, red};
+    QTest::newRow("clean") << Changes{} << QStringList{"No problems found."}
+                           << QList<QColor>{QColor(0x1e, 0x7b, 0x34)};
+}
+
+// Each message says its kind and shows it in its colour (errors bold); a
+// double click on one puts the cursor on its line in the text; the fields
+// of the validated lines stand in columns apart.
+void TestImportForm::messagesByKind()
+{
+    QFETCH(Changes, changes);
+    QFETCH(QStringList, log);
+    QFETCH(QList<QColor>, colours);
     QStringList lines = kValid;
-    lines[2] = R"("TRANS","Enter","External Input","Add",5,0,11,,"")";
+    for (auto change = changes.begin(); change != changes.end(); ++change)
+        lines[change.key()] = change.value();
     m_fx->dialogs.queueFile(WriteText(lines));
-    bool enabled = false;
-    QString log;
-    bool marked = false;
+    QStringList shown;
+    QList<QColor> seen;
+    QList<bool> bold;
+    bool enabled = false, marked = true;
+    int page = -1, cursorLine = -1, narrowestGap = 1000;
     auto watch = ModalWatch::Start(
         [&](QWidget *) {
-            QTest::mouseClick(m_form->importNextButton(), Qt::LeftButton);
-            enabled = m_form->validateNextButton()->isEnabled();
-            log = m_form->errorLog()->toPlainText();
-            marked = IsMarked(m_form->validateView(), 2);
-            QTest::mouseClick(m_form->validateCancelButton(), Qt::LeftButton);
+            TImportForm &f = *m_form;
+            QTest::mouseClick(f.importNextButton(), Qt::LeftButton);
+            enabled = f.validateNextButton()->isEnabled();
+            for (const int line : changes.keys())
+                marked = marked && IsMarked(f.validateView(), line);
+            QPlainTextEdit *messages = f.errorLog();
+            for (QTextBlock b = messages->document()->firstBlock(); b.isValid(); b = b.next()) {
+                shown << b.text();
+                seen << b.begin().fragment().charFormat().foreground().color();
+                bold << (b.begin().fragment().charFormat().fontWeight() == QFont::Bold);
+            }
+            // Between the end of one field and the start of the next.
+            const QFontMetricsF metrics(f.validateView()->font());
+            for (QTextBlock b = f.validateView()->document()->firstBlock(); b.isValid(); b = b.next()) {
+                f.validateView()->document()->documentLayout()->blockBoundingRect(b);
+                const QTextLine line = b.layout()->lineAt(0);
+                for (qsizetype tab = b.text().indexOf('\t'); tab > 0; tab = b.text().indexOf('\t', tab + 1))
+                    narrowestGap = std::min(narrowestGap, int((line.cursorToX(int(tab) + 1) - line.cursorToX(int(tab)))
+                                                              / metrics.horizontalAdvance('M')));
+            }
+            const QTextBlock last = messages->document()->lastBlock();
+            QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {},
+                               messages->cursorRect(QTextCursor(last)).center() + QPoint(4, 0));
+            page = f.pages()->currentIndex();
+            cursorLine = f.importEdit()->textCursor().blockNumber() + 1;
+            f.reject();
         },
         QStringLiteral("TImportForm"));
     QCOMPARE(m_form->RunImport(), std::nullopt);
     QVERIFY(watch->fired());
-    QVERIFY(enabled);
+    QVERIFY2(narrowestGap >= 2, qPrintable(QString::number(narrowestGap)));
+    const bool clean = changes.isEmpty();
+    QCOMPARE(page, int(clean ? TImportForm::ValidatePage : TImportForm::ImportFilePage));
+    if (!clean)
+        QCOMPARE(cursorLine, changes.lastKey() + 1);
+    QCOMPARE(shown, log);
+    QCOMPARE(seen, colours);
+    for (int i = 0; i < log.size(); ++i)
+        QCOMPARE(bold[i], log[i].startsWith("Error"));
+    // A warning lets the count load; its line is marked as an error's is.
+    QCOMPARE(enabled, !log.join(' ').contains("Error"));
     QVERIFY(marked);
-    QCOMPARE(log, QString("Warning......Line Number..3 Invalid Parent Transaction ID...No parent assumed"));
-    // Cancelled: nothing written.
+    // Cancelled: nothing was written.
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Trans").toInt(), 0);
 }
 
@@ -271,6 +337,12 @@ void TestImportForm::layoutInProportion()
     QCOMPARE(m_form->validateView()->height(), int(0.6 * h));
     QCOMPARE(m_form->errorLog()->y(), int(0.6 * h) + 5);
     QCOMPARE(m_form->errorLog()->height(), int(0.2 * h));
+    // The line numbers stand left of the text, as wide as the last one.
+    m_form->importEdit()->setPlainText(QString(1200, '\n'));
+    const TLineNumberedEdit *edit = m_form->importEdit();
+    QCOMPARE(edit->gutter()->width(), edit->gutterWidth());
+    QVERIFY(edit->gutterWidth() >= edit->fontMetrics().horizontalAdvance("1201"));
+    QCOMPARE(edit->viewport()->x(), edit->gutter()->geometry().right() + 1);
     m_form->hide();
 }
 
@@ -399,7 +471,7 @@ void TestImportForm::payrollTextBrokenAndMended()
                                   "Error........Line Number..19 Transaction Id not found",
                                   "Error........Line Number..20 Transaction Id not found",
                                   "Error........Line Number..8 Duplicate Transaction Id"}));
-    QCOMPARE(third, QStringList());
+    QCOMPARE(third, QStringList{"No problems found."});
     QVERIFY(loaded);
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Trans").toInt(), 12);
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM FilesLink").toInt(), 19);

@@ -8,11 +8,15 @@
 #include "store/dialogservice.h"
 #include "views/inputguards.h"
 #include "views/cursorguard.h"
+#include "views/linenumberededit.h"
 #include "views/windowmodal.h"
 #include "views/readername.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QStringTokenizer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +38,18 @@ QFont FixedPitchFont()
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return font;
 }
+
+// The colours of the two kinds of message, and of the word that there are none.
+const QColor kErrorColour(Qt::red);
+const QColor kWarningColour(0xb3, 0x5c, 0x00);
+const QColor kCleanColour(0x1e, 0x7b, 0x34);
+
+// Blank characters kept between the widest entry of a column of the
+// validation view and the next column.
+constexpr int kColumnGap = 2;
+// A field longer than this (only text that is not an export has them) does
+// not push every other line's columns to the right.
+constexpr int kWidestColumn = 64;
 
 } // namespace
 
@@ -60,9 +76,8 @@ TImportForm::TImportForm(Database &db, DialogService &dialogs, QWidget *parent)
     resize(900, 600);
 }
 
-QPlainTextEdit *TImportForm::TextBox(const QString &name, bool readOnly)
+QPlainTextEdit *TImportForm::TextBox(QPlainTextEdit *box, const QString &name, bool readOnly)
 {
-    auto *box = new QPlainTextEdit;
     box->setObjectName(name);
     box->setReadOnly(readOnly);
     box->setFont(FixedPitchFont());
@@ -87,7 +102,8 @@ QWidget *TImportForm::BuildImportPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ImportFilePage"));
-    m_importEdit = TextBox(QStringLiteral("ImportRichEdit"), false);
+    m_importEdit = new TLineNumberedEdit;
+    TextBox(m_importEdit, QStringLiteral("ImportRichEdit"), false);
     NameForReaders(m_importEdit, QStringLiteral("File To Import"));
     m_importEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_importEdit->setParent(page);
@@ -124,12 +140,14 @@ QWidget *TImportForm::BuildValidatePage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ValidatePage"));
-    m_validate = TextBox(QStringLiteral("RichEditValidate"), true);
+    m_validate = TextBox(new QPlainTextEdit, QStringLiteral("RichEditValidate"), true);
     NameForReaders(m_validate, QStringLiteral("Validated Lines"));
     m_validate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_validate->setParent(page);
-    m_errors = TextBox(QStringLiteral("ErrorRichEdit"), true);
+    m_errors = TextBox(new QPlainTextEdit, QStringLiteral("ErrorRichEdit"), true);
     NameForReaders(m_errors, QStringLiteral("Messages"));
+    m_errors->setToolTip(QStringLiteral("Double-click a message to go to its line"));
+    m_errors->viewport()->installEventFilter(this);
     m_errors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_errors->setParent(page);
     m_validateNext = Button(page, QStringLiteral("ValidateNextButton"), QStringLiteral("Next >"));
@@ -242,8 +260,94 @@ void TImportForm::ShowResults()
         block += blocks;
     }
     cursor.endEditBlock();
+    SetColumnTabs();
     m_validate->setUpdatesEnabled(true);
+    ShowMessages();
+}
+
+void TImportForm::SetColumnTabs()
+{
+    // Each field starts in a column as wide as the widest entry in it, so
+    // that neighbouring fields never run together the way plain tab stops
+    // let them.
+    QList<qsizetype> widths;
+    for (const DisplayLine &d : m_check.display()) {
+        for (const QStringView row : qTokenize(d.text, QLatin1Char('\n'))) {
+            qsizetype column = 0;
+            for (const QStringView field : qTokenize(row, QLatin1Char('\t'))) {
+                if (column == widths.size())
+                    widths << 0;
+                widths[column] = std::max(widths[column], std::min<qsizetype>(field.size(), kWidestColumn));
+                ++column;
+            }
+        }
+    }
+    const qreal blank = QFontMetricsF(m_validate->font()).horizontalAdvance(QLatin1Char('M'));
+    QList<QTextOption::Tab> tabs;
+    qreal x = 0;
+    for (qsizetype i = 0; i + 1 < widths.size(); ++i) {
+        x += qreal(widths[i] + kColumnGap) * blank;
+        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
+    }
+    QTextOption option = m_validate->document()->defaultTextOption();
+    option.setTabs(tabs);
+    m_validate->document()->setDefaultTextOption(option);
+}
+
+void TImportForm::ShowMessages()
+{
+    if (m_check.messages().isEmpty()) {
+        m_errors->setPlainText(QStringLiteral("No problems found."));
+        QTextCharFormat clean;
+        clean.setForeground(kCleanColour);
+        QTextCursor all(m_errors->document());
+        all.select(QTextCursor::Document);
+        all.mergeCharFormat(clean);
+        return;
+    }
+    m_errors->setUpdatesEnabled(false);
     m_errors->setPlainText(m_check.messages().join(QLatin1Char('\n')));
+    // Errors in bold red, warnings in amber; each names its kind as well.
+    QTextCharFormat error;
+    error.setForeground(kErrorColour);
+    error.setFontWeight(QFont::Bold);
+    QTextCharFormat warning;
+    warning.setForeground(kWarningColour);
+    QTextCursor cursor(m_errors->document());
+    cursor.beginEditBlock();
+    QTextBlock block = m_errors->document()->firstBlock();
+    for (const ImportMessage &entry : m_check.messageEntries()) {
+        if (!block.isValid())
+            break;
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(entry.severity == Severity::Warning ? warning : error);
+        block = block.next();
+    }
+    cursor.endEditBlock();
+    m_errors->setUpdatesEnabled(true);
+}
+
+bool TImportForm::GoToMessage(int index)
+{
+    const std::vector<ImportMessage> &entries = m_check.messageEntries();
+    if (index < 0 || index >= int(entries.size()) || entries[size_t(index)].line < 1)
+        return false;
+    const int line = entries[size_t(index)].line;
+    Back();
+    m_importEdit->setFocus();
+    return m_importEdit->GoToLine(line);
+}
+
+bool TImportForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_errors->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        const QTextCursor at = m_errors->cursorForPosition(click->position().toPoint());
+        if (GoToMessage(at.blockNumber()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TImportForm::Back()

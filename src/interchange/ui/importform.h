@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interchange/importcheck.h"
+#include "views/linenumberededit.h"
 
 #include <QDialog>
 
@@ -18,10 +19,12 @@ namespace qm {
 class Database;
 class DialogService;
 
-// "Import Count": the chosen file's text, editable, on the first page; on
-// the second every line as read, the lines with problems in bold red, and
-// the messages under them. Nothing is written until "Next >" on the second
-// page, which only a text without errors reaches.
+// "Import Count": the chosen file's text, editable and with line numbers,
+// on the first page; on the second every line as read, its fields in
+// columns and the lines with problems in bold red, and the messages under
+// them, errors and warnings each in a colour of their own. A double click
+// on a message goes back to its line in the text. Nothing is written until
+// "Next >" on the second page, which only a text without errors reaches.
 class TImportForm : public QDialog
 {
     Q_OBJECT
@@ -43,10 +46,13 @@ public:
     void Validate();
     void Back();
     void Load();
+    // The text on the first page with the cursor on the line of the
+    // message (in the order shown); false for anything but a message.
+    bool GoToMessage(int index);
 
     const TImportCheck &check() const { return m_check; }
     QTabWidget *pages() const { return m_pages; }
-    QPlainTextEdit *importEdit() const { return m_importEdit; }
+    TLineNumberedEdit *importEdit() const { return m_importEdit; }
     QPlainTextEdit *validateView() const { return m_validate; }
     QPlainTextEdit *errorLog() const { return m_errors; }
     QPushButton *importNextButton() const { return m_importNext; }
@@ -61,15 +67,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *BuildImportPage();
     QWidget *BuildValidatePage();
-    QPlainTextEdit *TextBox(const QString &name, bool readOnly);
+    QPlainTextEdit *TextBox(QPlainTextEdit *box, const QString &name, bool readOnly);
     QPushButton *Button(QWidget *page, const QString &name, const QString &caption);
     void ShowPage(Page page);
     bool ReadFile(const QString &path);
     void ShowResults();
+    void ShowMessages();
+    void SetColumnTabs();
     void LayoutPages();
 
     Database &m_db;
@@ -78,7 +87,7 @@ private:
     std::optional<int> m_loaded;
 
     QTabWidget *m_pages = nullptr;
-    QPlainTextEdit *m_importEdit = nullptr;
+    TLineNumberedEdit *m_importEdit = nullptr;
     QPlainTextEdit *m_validate = nullptr;
     QPlainTextEdit *m_errors = nullptr;
     QPushButton *m_importNext = nullptr;
