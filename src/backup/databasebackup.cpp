@@ -4,6 +4,9 @@
 #include "store/schema.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -21,9 +24,49 @@ QString BackupTitleFor(const QString &databaseDir, const QDateTime &when)
         .arg(t.second());
 }
 
-qint64 BackupVolumeSize(qint64 capacity)
+namespace {
+
+constexpr qint64 kKeptFree = 32384;
+constexpr qint64 kMegabyte = 1024 * 1024;
+// A file on a FAT32 stick is at most a byte short of 4 GB.
+constexpr qint64 kLargestVolume = (qint64(4) << 30) - 1;
+
+const QString kWholeArchive = QStringLiteral("Whole archive (one file)");
+
+} // namespace
+
+qint64 BackupVolumeSize(qint64 capacity, qint64 chosen)
 {
-    return qBound(qint64(0), capacity - 32384, qint64(INT32_MAX));
+    const qint64 room = capacity - kKeptFree;
+    if (chosen <= 0)
+        return qBound(qint64(0), room, qint64(INT32_MAX));
+    // A disk of unknown size sets no limit of its own.
+    return room > 0 ? std::min(chosen, room) : chosen;
+}
+
+QStringList BackupVolumeChoices()
+{
+    return {kWholeArchive, QStringLiteral("10 MB (e-mail)"), QStringLiteral("100 MB"), QStringLiteral("700 MB (CD)"),
+            QStringLiteral("4 GB (removable media)")};
+}
+
+std::optional<qint64> BackupVolumeChoiceSize(const QString &choice)
+{
+    const QString text = choice.trimmed();
+    if (text.compare(kWholeArchive, Qt::CaseInsensitive) == 0)
+        return 0;
+    // A number of MB (or GB), and a remark in brackets ("10 MB (e-mail)").
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,7})\\s*(mb|gb)?\\s*(\\(.*\\))?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = size.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 number = match.captured(1).toLongLong();
+    const bool gigabytes = match.captured(2).compare(QStringLiteral("gb"), Qt::CaseInsensitive) == 0;
+    const qint64 bytes = number * (gigabytes ? 1024 * kMegabyte : kMegabyte);
+    if (number < 1 || bytes > kLargestVolume + 1)
+        return std::nullopt;
+    return std::min(bytes, kLargestVolume);
 }
 
 void ConfigureDatabaseBackup(TBackupFile &component, std::function<bool(const QString &)> isDatabaseFile)

@@ -16,6 +16,7 @@
 #include "store/outputfile.h"
 #include "store/repositorycopy.h"
 #include "store/restorefiles.h"
+#include "store/settingsentry.h"
 #include "store/schema.h"
 #include "views/cursorguard.h"
 
@@ -34,6 +35,8 @@ namespace qm {
 namespace {
 
 const QString kBackupCancelled = QStringLiteral("Backup Cancelled");
+// The volume size chosen last, as its choice reads.
+const QString kVolumeSizeKey = QStringLiteral("Backup/VolumeSize");
 const QString kRestoreCancelled = QStringLiteral("Restore Cancelled");
 
 FileDialogRequest archiveDialog(const QString &title)
@@ -158,11 +161,31 @@ void TFirstForm::reopenDatabase()
 void TFirstForm::BackupDatabase()
 {
     const QString title = BackupTitleFor(m_state.databaseDir, QDateTime::currentDateTime());
-    const QString archive = m_dialogs.saveFile(archiveDialog(QStringLiteral("Save Backup File As")));
+    FileDialogRequest request = archiveDialog(QStringLiteral("Save Backup File As"));
+    // The whole archive in one file, or volumes of a size for mail or
+    // removable media; the disk's own size still limits each volume.
+    const QStringList choices = BackupVolumeChoices();
+    const QString remembered = m_settings.readValue(kVolumeSizeKey);
+    QString chosen = BackupVolumeChoiceSize(remembered) ? remembered : choices.constFirst();
+    request.choiceCaption = QStringLiteral("Volume size:");
+    request.choiceItems = choices;
+    request.choiceCurrent = chosen;
+    request.choiceEditable = true;
+    request.chosen = &chosen;
+    const QString archive = m_dialogs.saveFile(request);
     if (archive.isEmpty()) {
         m_dialogs.message(MessageKind::Warning, kBackupCancelled, MessageButtons::Ok);
         return;
     }
+    const std::optional<qint64> volumeSize = BackupVolumeChoiceSize(chosen);
+    if (!volumeSize) {
+        m_dialogs.error(QStringLiteral("\"%1\" is not a volume size. Choose one from the list, or type a size from "
+                                       "1 MB to 4 GB, such as 250 MB.\n")
+                            .arg(chosen.trimmed())
+                        + kBackupCancelled);
+        return;
+    }
+    m_settings.writeValue(kVolumeSizeKey, chosen.trimmed());
     const QString problem = OutputTargetProblem(archive, m_state.databaseDir);
     if (!problem.isEmpty()) {
         m_dialogs.error(problem + QStringLiteral("\n") + kBackupCancelled);
@@ -193,7 +216,7 @@ void TFirstForm::BackupDatabase()
     TBackupFile &component = *m_backupFile;
     component.setBackupTitle(title);
     const qint64 capacity = m_diskCapacity ? m_diskCapacity(archive) : capacityOf(archive);
-    component.setMaxSize(BackupVolumeSize(capacity));
+    component.setMaxSize(BackupVolumeSize(capacity, *volumeSize));
     const QString spec = folder + QStringLiteral("/*.*");
     WaitCursor wait;
     m_archive = {archive, false, false};

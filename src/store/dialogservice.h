@@ -29,6 +29,15 @@ struct FileDialogRequest
     QString defaultSuffix;
     // Save dialogs: ask before an existing file is replaced.
     bool confirmOverwrite = true;
+    // A further choice the dialog offers under the file name (a backup's
+    // volume size): its caption, its items, the one selected at first, and
+    // whether the user may type one of their own. When the user accepts, the
+    // service writes what was selected or typed into *chosen.
+    QString choiceCaption;
+    QStringList choiceItems;
+    QString choiceCurrent;
+    bool choiceEditable = false;
+    QString *chosen = nullptr;
 };
 
 // Every question the program puts to the user goes through this interface, so

@@ -52,6 +52,18 @@ void SettingsEntry::addRecentDirectory(const QString &directory)
     s.setValue(kRecentKey, list.mid(0, kRecentCount));
 }
 
+QString SettingsEntry::readValue(const QString &key) const
+{
+    QSettings s(m_path, QSettings::IniFormat);
+    return s.value(key).toString();
+}
+
+void SettingsEntry::writeValue(const QString &key, const QString &value)
+{
+    QSettings s(m_path, QSettings::IniFormat);
+    s.setValue(key, value);
+}
+
 void SettingsEntry::ReportNotSaved(DialogService &dialogs)
 {
     if (m_reported)

@@ -7,7 +7,8 @@ namespace qm {
 
 class DialogService;
 
-// The one per-user setting: the folder of the database in use.
+// The per-user settings: the folder of the database in use, the folders
+// used before it, and choices the program remembers.
 class SettingsEntry
 {
 public:
@@ -29,6 +30,11 @@ public:
     static constexpr int kRecentCount = 8;
     QStringList readRecentDirectories() const;
     void addRecentDirectory(const QString &directory);
+    // A choice the program remembers for the user (a backup's volume size),
+    // empty when none is stored. The program's commands write them; the
+    // command line never does.
+    QString readValue(const QString &key) const;
+    void writeValue(const QString &key, const QString &value);
     // Tells the user that the setting was not saved, once a run.
     void ReportNotSaved(DialogService &dialogs);
 

@@ -5,7 +5,10 @@
 #include "views/windowmodal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -102,6 +105,29 @@ QString WidgetDialogService::chooseDirectory(const QString &caption, const QStri
 
 namespace {
 
+// The request's further choice as a row of its own under the file type.
+QComboBox *AddChoice(QFileDialog &dialog, const FileDialogRequest &request)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!grid)
+        return nullptr;
+    auto *box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("FileDialogChoice"));
+    box->addItems(request.choiceItems);
+    box->setEditable(request.choiceEditable);
+    const int at = box->findText(request.choiceCurrent);
+    if (at >= 0)
+        box->setCurrentIndex(at);
+    else if (request.choiceEditable)
+        box->setEditText(request.choiceCurrent);
+    auto *label = new QLabel(request.choiceCaption, &dialog);
+    label->setBuddy(box);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
 QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode accept)
 {
     NormalCursorScope normal;
@@ -121,8 +147,11 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    QComboBox *choice = request.chosen ? AddChoice(dialog, request) : nullptr;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    if (choice)
+        *request.chosen = choice->currentText();
     return dialog.selectedFiles().constFirst();
 }
 

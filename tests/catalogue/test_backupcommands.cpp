@@ -84,6 +84,8 @@ private slots:
     void cancelledChangesNothing_data();
     void cancelledChangesNothing();
     void smallDiskGivesVolumes();
+    void chosenVolumeSize_data();
+    void chosenVolumeSize();
     void cancelInTheProgressDialogStops();
     void givenFileIsRestoredOrImported_data();
     void givenFileIsRestoredOrImported();
@@ -104,6 +106,18 @@ void TestBackupCommands::titleAndVolumeSize()
              QString("DB Location d Backup on Quillmarkbackup (Date31.12.2026 Time23:59:0)"));
     QCOMPARE(BackupVolumeSize(1000000), qint64(1000000 - 32384));
     QCOMPARE(BackupVolumeSize(qint64(500) << 30), qint64(INT32_MAX));
+    // A chosen size holds unless the disk is smaller, or of unknown size.
+    QCOMPARE(BackupVolumeSize(qint64(500) << 30, qint64(4) << 30), qint64(4) << 30);
+    QCOMPARE(BackupVolumeSize(1000000, 10 << 20), qint64(1000000 - 32384));
+    QCOMPARE(BackupVolumeSize(0, 10 << 20), qint64(10 << 20));
+    const QList<std::pair<QString, qint64>> choices = {
+        {"Whole archive (one file)", 0}, {"10 MB (e-mail)", 10 << 20}, {" 250 ", 250 << 20}, {"2 gb", qint64(2) << 30},
+        {"4 GB (removable media)", (qint64(4) << 30) - 1}, {"5 GB", -1}, {"0 MB", -1}, {"10 kB", -1},
+        {"9999999 MB", -1}, {"", -1}};
+    for (const auto &[text, bytes] : choices)
+        QCOMPARE(BackupVolumeChoiceSize(text).value_or(-1), bytes);
+    for (const QString &offered : BackupVolumeChoices())
+        QVERIFY(BackupVolumeChoiceSize(offered));
 }
 
 void TestBackupCommands::backupWritesTheFolderAndReopens()
@@ -446,6 +460,57 @@ void TestBackupCommands::smallDiskGivesVolumes()
     QVERIFY2(shown.contains("information: Please insert disk 2 and click OK to continue"), qPrintable(shown.join('|')));
     QCOMPARE(shown.last(), QString("warning: Restore Cancelled"));
     QCOMPARE(contents(f.dir.filePath("CCounts.DB")), db);
+}
+
+void TestBackupCommands::chosenVolumeSize_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<qint64>("largest"); // the most a volume may hold
+    QTest::addColumn<bool>("volumes");   // more than one file
+    QTest::newRow("typed size") << "1" << (qint64(1) << 40) << qint64(1 << 20) << true;
+    QTest::newRow("disk smaller than the choice") << "10 MB (e-mail)" << qint64(32384 + 300000) << qint64(300000)
+                                                  << true;
+    QTest::newRow("whole archive") << "Whole archive (one file)" << (qint64(1) << 40) << (qint64(1) << 40) << false;
+}
+
+// The volume size chosen in the backup's dialog: no volume larger, the
+// volumes restore to the database as it was, and the next backup proposes
+// the same size.
+void TestBackupCommands::chosenVolumeSize()
+{
+    QFETCH(QString, choice);
+    QFETCH(qint64, capacity);
+    QFETCH(qint64, largest);
+    QFETCH(bool, volumes);
+    test::CatalogueFixture f;
+    insertFamily(f);
+    fillWithText(f, 300);
+    f.show();
+    f.form->setDiskCapacity([capacity](const QString &) { return capacity; });
+    QTemporaryDir elsewhere;
+    for (int i = 0; i < 20; ++i)
+        f.dialogs.queueAnswer(MessageAnswer::Ok);
+    f.dialogs.queueChoice(choice);
+    f.data->database().close();
+    const QByteArray db = contents(f.dir.filePath("CCounts.DB"));
+    backUp(f, elsewhere.filePath("db.bck"));
+
+    const QFileInfoList files = QDir(elsewhere.path()).entryInfoList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size() > 1, volumes);
+    for (const QFileInfo &file : files)
+        QVERIFY2(file.size() <= largest, qPrintable(file.fileName()));
+    QTemporaryDir restored;
+    TBackupFile reader;
+    QVERIFY(reader.Restore(elsewhere.filePath("db.bck"), restored.path() + '/'));
+    QCOMPARE(contents(QDir(restored.path()).filePath("CCounts.DB")), db);
+
+    // Remembered: proposed by the next backup's dialog.
+    f.dialogs = {};
+    f.dialogs.queueFile(QString());
+    f.form->action("Backup Database...")->trigger();
+    QCOMPARE(f.dialogs.prompts().first().file.choiceItems, BackupVolumeChoices());
+    QCOMPARE(f.dialogs.prompts().first().file.choiceCurrent, choice);
 }
 
 // The progress dialog shows the file and the percentage; its Cancel stops

@@ -48,12 +48,17 @@ QString ScriptedDialogs::chooseDirectory(const QString &caption, const QString &
 QString ScriptedDialogs::nextFile(const char *kind, const FileDialogRequest &request)
 {
     Prompt prompt{QString::fromLatin1(kind), request.title, MessageButtons::Ok, DirectoryMode::ExistingOnly, request};
+    prompt.file.chosen = nullptr; // the caller's, gone after the call
     m_prompts.append(prompt);
     if (m_files.isEmpty()) {
         m_unexpected = QStringLiteral("no file queued for the %1 dialog").arg(QString::fromLatin1(kind));
         return {};
     }
-    return m_files.dequeue();
+    const QString file = m_files.dequeue();
+    // The further choice: as queued, or left as the dialog proposed it.
+    if (request.chosen && !file.isEmpty())
+        *request.chosen = m_choices.isEmpty() ? request.choiceCurrent : m_choices.dequeue();
+    return file;
 }
 
 QString ScriptedDialogs::openFile(const FileDialogRequest &request)

@@ -40,6 +40,9 @@ public:
     void queueDirectory(const QString &dir) { m_directories.enqueue(dir); }
     // An empty path means the user cancelled the file dialog.
     void queueFile(const QString &path) { m_files.enqueue(path); }
+    // What the user selects or types in the next file dialog's further
+    // choice; without one the dialog's proposal stands.
+    void queueChoice(const QString &choice) { m_choices.enqueue(choice); }
     // What the user types into the next text box; empty means Cancel.
     void queueText(const QString &text) { m_texts.enqueue(text); }
     // Whether the next print or page set-up dialog is accepted; choose, when
@@ -54,7 +57,7 @@ public:
     bool allAnswersUsed() const
     {
         return m_answers.isEmpty() && m_directories.isEmpty() && m_files.isEmpty() && m_printAnswers.isEmpty()
-               && m_texts.isEmpty();
+               && m_texts.isEmpty() && m_choices.isEmpty();
     }
     QString unexpected() const { return m_unexpected; }
 
@@ -64,6 +67,7 @@ private:
     QQueue<QString> m_directories;
     QQueue<QString> m_files;
     QQueue<QString> m_texts;
+    QQueue<QString> m_choices;
     struct PrintAnswer
     {
         bool accepted;
