@@ -34,7 +34,19 @@ TLineNumberedEdit::TLineNumberedEdit(QWidget *parent) : QPlainTextEdit(parent), 
 {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &TLineNumberedEdit::UpdateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &TLineNumberedEdit::UpdateGutter);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TLineNumberedEdit::MarkCursorLine);
     UpdateGutterWidth();
+}
+
+void TLineNumberedEdit::MarkCursorLine()
+{
+    // The line with the cursor stands out, so a line gone to is seen at once.
+    QTextEdit::ExtraSelection line;
+    line.format.setBackground(palette().color(QPalette::Highlight).lighter(190));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    line.cursor = textCursor();
+    line.cursor.clearSelection();
+    setExtraSelections({line});
 }
 
 int TLineNumberedEdit::gutterWidth() const

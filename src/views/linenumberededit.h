@@ -28,6 +28,7 @@ private:
     void PaintGutter(QPaintEvent *event);
     void UpdateGutterWidth();
     void PlaceGutter();
+    void MarkCursorLine();
     void UpdateGutter(const QRect &rect, int dy);
 
     QWidget *m_gutter = nullptr;
