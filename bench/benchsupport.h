@@ -37,8 +37,8 @@ public:
     QString chooseDirectory(const QString &, const QString &, DirectoryMode) override { return {}; }
     // Benchmarks that need a file name set it here; otherwise the dialog is cancelled.
     QString nextFile;
-    QString openFile(const FileDialogRequest &) override { return nextFile; }
-    QString saveFile(const FileDialogRequest &) override { return nextFile; }
+    QString askOpenFile(const FileDialogRequest &) override { return nextFile; }
+    QString askSaveFile(const FileDialogRequest &) override { return nextFile; }
     bool printDialog(QPrinter &) override { return true; }
     bool pageSetupDialog(QPrinter &) override { return true; }
 };

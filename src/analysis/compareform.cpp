@@ -341,7 +341,8 @@ QString TCompareForm::chooseFolderFile(const QString &title, const QString &suff
 {
     FileDialogRequest request;
     request.title = title;
-    request.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+    request.purpose = QStringLiteral("comparison");
+    request.directory = m_lastFolder;
     request.fileName = proposedName(suffix);
     request.filters = filters;
     request.selectedFilter = filters.value(0);

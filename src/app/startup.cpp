@@ -89,6 +89,7 @@ int RunQuillmark(int &argc, char **argv)
     help.InstallHelpKey();
     WidgetDialogService dialogs;
     SettingsEntry settings;
+    dialogs.setFolderMemory(&settings);
 
     TSplashForm splash;
     QApplication::setOverrideCursor(Qt::WaitCursor);

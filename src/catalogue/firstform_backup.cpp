@@ -43,6 +43,8 @@ FileDialogRequest archiveDialog(const QString &title)
 {
     FileDialogRequest request;
     request.title = title;
+    // Backups are restored from where they were last saved.
+    request.purpose = QStringLiteral("backup");
     request.filters = {QStringLiteral("Backup files (*.bck *.BCK)"), QStringLiteral("All files (*)")};
     request.defaultSuffix = QStringLiteral("bck");
     request.confirmOverwrite = true;
@@ -162,6 +164,7 @@ void TFirstForm::BackupDatabase()
 {
     const QString title = BackupTitleFor(m_state.databaseDir, QDateTime::currentDateTime());
     FileDialogRequest request = archiveDialog(QStringLiteral("Save Backup File As"));
+    request.fileName = QStringLiteral("Quillmark backup %1.bck").arg(QDate::currentDate().toString(Qt::ISODate));
     // The whole archive in one file, or volumes of a size for mail or
     // removable media; the disk's own size still limits each volume.
     const QStringList choices = BackupVolumeChoices();

@@ -27,16 +27,6 @@ constexpr double kPixelsPerMillimetre = report::kReportDpi / 25.4;
 
 const QString kPdfFilter = QStringLiteral("PDF files (*.pdf)");
 
-// A file name from the count's name, without what file systems refuse.
-QString SafeFileName(const QString &name)
-{
-    QString safe = name.trimmed();
-    for (QChar &c : safe)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    return safe.isEmpty() ? QStringLiteral("Count report") : safe;
-}
-
 } // namespace
 
 TEditorReport::TEditorReport(EditingSession &session, const EditorPages &pages, TEditorCommands &commands,
@@ -128,9 +118,11 @@ QString TEditorReport::PdfFileName()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Export Report as PDF");
-    request.directory = m_pdfDirectory.isEmpty() ? QDir::homePath() : m_pdfDirectory;
+    request.purpose = QStringLiteral("report");
+    request.directory = m_pdfDirectory;
     request.fileName = SafeFileName(m_session.countTbl().isOpen() ? m_session.countTbl().text(QStringLiteral("Description"))
-                                                                 : QString())
+                                                                 : QString(),
+                                    QStringLiteral("Count report"))
                        + QStringLiteral(".pdf");
     request.filters = {kPdfFilter};
     request.defaultSuffix = QStringLiteral("pdf");

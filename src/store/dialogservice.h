@@ -7,6 +7,8 @@ class QPrinter;
 
 namespace qm {
 
+class SettingsEntry;
+
 enum class MessageKind { Warning, Error, Information, Confirmation };
 // RecoverDiscard: "Recover" answers Yes, "Discard" No; there is no way out
 // of the question without one of them.
@@ -21,6 +23,9 @@ enum class DirectoryMode { ExistingOnly, AllowNew };
 struct FileDialogRequest
 {
     QString title;
+    // What the dialog is for ("backup", "interchange"): a request without a
+    // directory starts where the last dialog of its purpose was left.
+    QString purpose;
     QString directory;
     QString fileName;
     QStringList filters;
@@ -55,9 +60,13 @@ public:
     // caption names the purpose ("Choose a Folder for the Quillmark Database").
     virtual QString chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode) = 0;
 
-    // The chosen file's path; empty when the user cancels.
-    virtual QString openFile(const FileDialogRequest &request) = 0;
-    virtual QString saveFile(const FileDialogRequest &request) = 0;
+    // The chosen file's path; empty when the user cancels. The folder it is
+    // in is remembered for the request's purpose.
+    QString openFile(const FileDialogRequest &request) { return RememberingFolder(request, false); }
+    QString saveFile(const FileDialogRequest &request) { return RememberingFolder(request, true); }
+    // Where the folders of the file dialogs are kept, per purpose, from one
+    // run to the next; without it each dialog starts where it is told.
+    void setFolderMemory(SettingsEntry *settings) { m_folders = settings; }
 
     // The system's print and page set-up dialogs on the caller's printer,
     // which keeps what the user chose. False when the user cancels.
@@ -79,6 +88,20 @@ public:
     // Shorthands for the common single-button boxes.
     void error(const QString &text) { message(MessageKind::Error, text, MessageButtons::Ok); }
     void information(const QString &text) { message(MessageKind::Information, text, MessageButtons::Ok); }
+
+protected:
+    // The dialogs themselves, with the request's folder settled.
+    virtual QString askOpenFile(const FileDialogRequest &request) = 0;
+    virtual QString askSaveFile(const FileDialogRequest &request) = 0;
+
+private:
+    QString RememberingFolder(const FileDialogRequest &request, bool save);
+
+    SettingsEntry *m_folders = nullptr;
 };
+
+// A file name from a name the user gave (a count's), without what file
+// systems refuse; the fallback when nothing is left of it.
+QString SafeFileName(const QString &name, const QString &fallback);
 
 } // namespace qm

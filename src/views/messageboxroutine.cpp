@@ -30,13 +30,13 @@ QString MessageBoxRoutine::chooseDirectory(const QString &caption, const QString
     return m_dialogs.chooseDirectory(caption, start, mode);
 }
 
-QString MessageBoxRoutine::openFile(const FileDialogRequest &request)
+QString MessageBoxRoutine::askOpenFile(const FileDialogRequest &request)
 {
     PanelsLowered lowered(*this);
     return m_dialogs.openFile(request);
 }
 
-QString MessageBoxRoutine::saveFile(const FileDialogRequest &request)
+QString MessageBoxRoutine::askSaveFile(const FileDialogRequest &request)
 {
     PanelsLowered lowered(*this);
     return m_dialogs.saveFile(request);

@@ -157,12 +157,12 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
 
 } // namespace
 
-QString WidgetDialogService::openFile(const FileDialogRequest &request)
+QString WidgetDialogService::askOpenFile(const FileDialogRequest &request)
 {
     return runFileDialog(request, QFileDialog::AcceptOpen);
 }
 
-QString WidgetDialogService::saveFile(const FileDialogRequest &request)
+QString WidgetDialogService::askSaveFile(const FileDialogRequest &request)
 {
     return runFileDialog(request, QFileDialog::AcceptSave);
 }

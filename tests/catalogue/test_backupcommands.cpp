@@ -511,6 +511,8 @@ void TestBackupCommands::chosenVolumeSize()
     f.form->action("Backup Database...")->trigger();
     QCOMPARE(f.dialogs.prompts().first().file.choiceItems, BackupVolumeChoices());
     QCOMPARE(f.dialogs.prompts().first().file.choiceCurrent, choice);
+    QCOMPARE(f.dialogs.prompts().first().file.fileName,
+             "Quillmark backup " + QDate::currentDate().toString(Qt::ISODate) + ".bck");
 }
 
 // The progress dialog shows the file and the percentage; its Cancel stops

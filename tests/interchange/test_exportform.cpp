@@ -19,6 +19,7 @@
 #include "store/appstate.h"
 #include "store/cursor.h"
 #include "store/database.h"
+#include "store/settingsentry.h"
 #include "views/dbtreeview.h"
 
 #include <QClipboard>
@@ -323,6 +324,8 @@ void TestExportForm::payrollRoundTrip()
     const auto &prompts = m_fx->dialogs.prompts();
     QCOMPARE(prompts.size(), 1);
     QCOMPARE(prompts[0].kind, QString("save"));
+    QCOMPARE(prompts[0].text, QString("Export Count to File"));
+    QCOMPARE(prompts[0].file.fileName, QString("Payroll.txt"));
     QCOMPARE(prompts[0].file.filters, (QStringList{"Text File (*.txt)", "Comma Separated Values (*.csv)",
                                                    "All Files (*)"}));
     QCOMPARE(prompts[0].file.defaultSuffix, QString("txt"));
@@ -334,10 +337,25 @@ void TestExportForm::payrollRoundTrip()
 void TestExportForm::linksAlone()
 {
     SeedCount(3, true);
-    const QString path = TempPath("links.txt");
+    // The folder of one export is where the next starts, in this run and
+    // the next (the settings file).
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("links.txt");
+    SettingsEntry settings(TempPath("quillmark.ini"));
+    m_fx->dialogs.setFolderMemory(&settings);
     m_fx->dialogs.queueFile(path);
-    m_fx->Run([&] { QVERIFY(Export({"Links", "File", "Tab", "none"}).fired); });
+    m_fx->dialogs.queueFile(QString());
+    m_fx->Run([&] {
+        QVERIFY(Export({"Links", "File", "Tab", "none"}).fired);
+        QVERIFY(Export({}).fired);
+    });
+    m_fx->dialogs.setFolderMemory(nullptr);
     QCOMPARE(FileLines(path), (QStringList{" LINKS \t1\t1\t I \t", " LINKS \t3\t1\t I \t", " LINKS \t2\t2\t O \t"}));
+    const auto &prompts = m_fx->dialogs.prompts();
+    QCOMPARE(prompts.size(), 2);
+    QCOMPARE(prompts[0].file.directory, QDir::homePath());
+    QCOMPARE(prompts[1].file.directory, folder.path());
+    QCOMPARE(SettingsEntry(TempPath("quillmark.ini")).readValue("Folders/interchange"), folder.path());
 }
 
 void TestExportForm::countWithoutTransactions()

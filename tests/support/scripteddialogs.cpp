@@ -61,12 +61,12 @@ QString ScriptedDialogs::nextFile(const char *kind, const FileDialogRequest &req
     return file;
 }
 
-QString ScriptedDialogs::openFile(const FileDialogRequest &request)
+QString ScriptedDialogs::askOpenFile(const FileDialogRequest &request)
 {
     return nextFile("open", request);
 }
 
-QString ScriptedDialogs::saveFile(const FileDialogRequest &request)
+QString ScriptedDialogs::askSaveFile(const FileDialogRequest &request)
 {
     return nextFile("save", request);
 }

@@ -28,8 +28,8 @@ public:
 
     MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons) override;
     QString chooseDirectory(const QString &caption, const QString &start, DirectoryMode mode) override;
-    QString openFile(const FileDialogRequest &request) override;
-    QString saveFile(const FileDialogRequest &request) override;
+    QString askOpenFile(const FileDialogRequest &request) override;
+    QString askSaveFile(const FileDialogRequest &request) override;
     bool printDialog(QPrinter &printer) override;
     bool pageSetupDialog(QPrinter &printer) override;
     QString askText(const QString &caption, const QString &label, const QString &initial, bool secret) override;

@@ -174,9 +174,19 @@ void TExportForm::RunExport()
 QString TExportForm::AskFileName()
 {
     FileDialogRequest request;
+    request.title = QStringLiteral("Export Count to File");
+    request.purpose = QStringLiteral("interchange");
     request.filters = {QStringLiteral("Text File (*.txt)"), QStringLiteral("Comma Separated Values (*.csv)"),
                        QStringLiteral("All Files (*)")};
     request.defaultSuffix = QStringLiteral("txt");
+    // Named after the count in the working tables; a name is only a
+    // proposal, so a database that cannot say it gets a plain one.
+    QString name;
+    try {
+        name = m_db.scalar(QStringLiteral("SELECT Description FROM Counts ORDER BY rowid LIMIT 1")).toString();
+    } catch (const StoreError &) {
+    }
+    request.fileName = SafeFileName(name, QStringLiteral("Count")) + QStringLiteral(".txt");
     request.confirmOverwrite = true;
     for (;;) {
         const QString path = m_dialogs.saveFile(request);

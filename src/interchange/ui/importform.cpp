@@ -180,6 +180,9 @@ std::optional<int> TImportForm::RunImport(const QString &given)
     QString path = given;
     if (path.isEmpty()) {
         FileDialogRequest request;
+        request.title = QStringLiteral("Select a Count File to Import");
+        // Where counts were last exported or imported.
+        request.purpose = QStringLiteral("interchange");
         request.filters = {QStringLiteral("Text files (*.txt *.csv)"), QStringLiteral("All files (*)")};
         path = m_dialogs.openFile(request);
     }
