@@ -57,6 +57,41 @@ qint64 capacityOf(const QString &path)
     return QStorageInfo(QFileInfo(path).absolutePath()).bytesTotal();
 }
 
+// The archive to write, from the save dialog that offers the volume sizes,
+// and the size chosen (remembered for the next backup); empty once the user
+// cancelled or typed no size, which was said.
+QString askBackupArchive(DialogService &dialogs, SettingsEntry &settings, qint64 &volumeSize)
+{
+    FileDialogRequest request = archiveDialog(QStringLiteral("Save Backup File As"));
+    request.fileName = QStringLiteral("Quillmark backup %1.bck").arg(QDate::currentDate().toString(Qt::ISODate));
+    // The whole archive in one file, or volumes of a size for mail or
+    // removable media; the disk's own size still limits each volume.
+    const QStringList choices = BackupVolumeChoices();
+    const QString remembered = settings.readValue(kVolumeSizeKey);
+    QString chosen = BackupVolumeChoiceSize(remembered) ? remembered : choices.constFirst();
+    request.choiceCaption = QStringLiteral("Volume size:");
+    request.choiceItems = choices;
+    request.choiceCurrent = chosen;
+    request.choiceEditable = true;
+    request.chosen = &chosen;
+    const QString archive = dialogs.saveFile(request);
+    if (archive.isEmpty()) {
+        dialogs.message(MessageKind::Warning, kBackupCancelled, MessageButtons::Ok);
+        return {};
+    }
+    const std::optional<qint64> size = BackupVolumeChoiceSize(chosen);
+    if (!size) {
+        dialogs.error(QStringLiteral("\"%1\" is not a volume size. Choose one from the list, or type a size from "
+                                     "1 MB to 4 GB, such as 250 MB.\n")
+                          .arg(chosen.trimmed())
+                      + kBackupCancelled);
+        return {};
+    }
+    settings.writeValue(kVolumeSizeKey, chosen.trimmed());
+    volumeSize = *size;
+    return archive;
+}
+
 QString restoreQuestion(const QString &title)
 {
     return QStringLiteral("Backup File Details are\n") + title + QStringLiteral("\n")
@@ -163,32 +198,10 @@ void TFirstForm::reopenDatabase()
 void TFirstForm::BackupDatabase()
 {
     const QString title = BackupTitleFor(m_state.databaseDir, QDateTime::currentDateTime());
-    FileDialogRequest request = archiveDialog(QStringLiteral("Save Backup File As"));
-    request.fileName = QStringLiteral("Quillmark backup %1.bck").arg(QDate::currentDate().toString(Qt::ISODate));
-    // The whole archive in one file, or volumes of a size for mail or
-    // removable media; the disk's own size still limits each volume.
-    const QStringList choices = BackupVolumeChoices();
-    const QString remembered = m_settings.readValue(kVolumeSizeKey);
-    QString chosen = BackupVolumeChoiceSize(remembered) ? remembered : choices.constFirst();
-    request.choiceCaption = QStringLiteral("Volume size:");
-    request.choiceItems = choices;
-    request.choiceCurrent = chosen;
-    request.choiceEditable = true;
-    request.chosen = &chosen;
-    const QString archive = m_dialogs.saveFile(request);
-    if (archive.isEmpty()) {
-        m_dialogs.message(MessageKind::Warning, kBackupCancelled, MessageButtons::Ok);
+    qint64 volumeSize = 0;
+    const QString archive = askBackupArchive(m_dialogs, m_settings, volumeSize);
+    if (archive.isEmpty())
         return;
-    }
-    const std::optional<qint64> volumeSize = BackupVolumeChoiceSize(chosen);
-    if (!volumeSize) {
-        m_dialogs.error(QStringLiteral("\"%1\" is not a volume size. Choose one from the list, or type a size from "
-                                       "1 MB to 4 GB, such as 250 MB.\n")
-                            .arg(chosen.trimmed())
-                        + kBackupCancelled);
-        return;
-    }
-    m_settings.writeValue(kVolumeSizeKey, chosen.trimmed());
     const QString problem = OutputTargetProblem(archive, m_state.databaseDir);
     if (!problem.isEmpty()) {
         m_dialogs.error(problem + QStringLiteral("\n") + kBackupCancelled);
@@ -219,7 +232,7 @@ void TFirstForm::BackupDatabase()
     TBackupFile &component = *m_backupFile;
     component.setBackupTitle(title);
     const qint64 capacity = m_diskCapacity ? m_diskCapacity(archive) : capacityOf(archive);
-    component.setMaxSize(BackupVolumeSize(capacity, *volumeSize));
+    component.setMaxSize(BackupVolumeSize(capacity, volumeSize));
     const QString spec = folder + QStringLiteral("/*.*");
     WaitCursor wait;
     m_archive = {archive, false, false};
