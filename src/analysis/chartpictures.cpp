@@ -117,6 +117,7 @@ FileDialogRequest ChartPictureDialogRequest()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Export Graph");
+    request.purpose = QStringLiteral("chart");
     request.filters = {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Enhanced Metafiles (*.emf)"),
                        QStringLiteral("Metafiles (*.wmf)"), QStringLiteral("PNG images (*.png)"),
                        QStringLiteral("SVG drawings (*.svg)")};

@@ -3,6 +3,7 @@
 #include "counting/codes.h"
 #include "store/apperror.h"
 #include "store/database.h"
+#include "store/dialogservice.h"
 #include "store/outputfile.h"
 
 #include <QFile>
@@ -252,11 +253,7 @@ WorkbookOutcome WriteCountWorkbook(const CountWorkbookData &data, const QString 
 
 QString WorkbookFileName(const QString &countName)
 {
-    QString safe = countName.trimmed();
-    for (QChar &c : safe)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    return (safe.isEmpty() ? QStringLiteral("Count") : safe) + QStringLiteral(".xlsx");
+    return SafeFileName(countName, QStringLiteral("Count")) + QStringLiteral(".xlsx");
 }
 
 } // namespace qm

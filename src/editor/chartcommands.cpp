@@ -23,17 +23,6 @@ const QString kWmfMime = QStringLiteral("image/x-wmf");
 // The chart stops this many printer units short of the right and bottom.
 constexpr int kPrintMargin = 10;
 
-// "Payroll - Unadjusted function points by Type": a name for the picture
-// without the characters file systems refuse or read as folders.
-QString PictureFileName(const QString &countName, const QString &title)
-{
-    QString name = countName.isEmpty() ? title : countName + QStringLiteral(" - ") + title;
-    for (QChar &c : name)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('-');
-    return name.simplified().left(120);
-}
-
 } // namespace
 
 TChartCommands::TChartCommands(TAnalyserChart &page, TCountSummary &summary, QTabWidget &pages,
@@ -82,8 +71,10 @@ void TChartCommands::Failed(const QString &text)
 void TChartCommands::ExportGraph()
 {
     Prepare();
+    // "Payroll - Unadjusted function points by Type.bmp"
     FileDialogRequest request = ChartPictureDialogRequest();
-    request.fileName = PictureFileName(CountName(), m_page.ChartTitle()) + QStringLiteral(".bmp");
+    request.fileName = SafeFileName(CountName(), QStringLiteral("Count")) + QStringLiteral(" - ")
+                       + SafeFileName(m_page.ChartTitle(), QStringLiteral("Chart")) + QStringLiteral(".bmp");
     const QString fileName = m_messages.saveFile(request);
     if (fileName.isEmpty())
         return;

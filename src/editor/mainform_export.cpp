@@ -44,7 +44,10 @@ QString TMainForm::AskWorkbookFileName()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Export Workbook");
-    request.directory = m_workbookDirectory.isEmpty() ? QDir::homePath() : m_workbookDirectory;
+    request.purpose = QStringLiteral("workbook");
+    // Empty at first: the folder last used for workbooks, kept in the
+    // settings, is then offered.
+    request.directory = m_workbookDirectory;
     request.fileName = WorkbookFileName(countTbl().isOpen() ? countTbl().text(QStringLiteral("Description")) : QString());
     request.filters = {QStringLiteral("Excel Workbook (*.xlsx)"), QStringLiteral("All Files (*)")};
     request.defaultSuffix = QStringLiteral("xlsx");

@@ -355,7 +355,7 @@ void TestAnalyserChart::exportFromAnotherPageUsesChartSize()
     QCOMPARE(image.size(), WithHeading({onPage, {}}, {}, {}).size);
     QVERIFY(image.width() > 300 && image.height() > 200);
     QCOMPARE(m_fx->dialogs.prompts().last().file.fileName,
-             QString("Payroll - Unadjusted function points by Type - Change Type.bmp"));
+             QString("Payroll - Unadjusted function points by Type _ Change Type.bmp"));
 }
 
 void TestAnalyserChart::copyGraphToClipboard()
