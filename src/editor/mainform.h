@@ -195,6 +195,7 @@ private:
     void HierarchyCommand(TEditorCommands::Id id);
     void ExportData(); // mainform_export.cpp
     void ExportWorkbook();
+    bool PostEditsForExport();
     QString AskWorkbookFileName();
 
     // Filter and find (mainform_filter.cpp).

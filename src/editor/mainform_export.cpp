@@ -17,18 +17,25 @@
 
 namespace qm {
 
-void TMainForm::ExportData()
+// Both exports read the working tables: a pending edit is stored first, as
+// saving does, and one that is refused stops the export. Until the trees
+// are built there is nothing to export.
+bool TMainForm::PostEditsForExport()
 {
-    // Until the trees are built the total box has nothing to show.
     if (m_pendingStep != LoadStep::None)
-        return;
-    // The export reads the working tables: a pending edit is stored first,
-    // as saving does, and one that is refused stops the export.
+        return false;
     const bool countEdited = countTbl().isOpen() && countTbl().isEditing();
     if (!PostPendingEdits())
-        return;
+        return false;
     if (countEdited)
         m_summary->MarkVafStale();
+    return true;
+}
+
+void TMainForm::ExportData()
+{
+    if (!PostEditsForExport())
+        return;
     {
         // The figures on screen follow the stored edit, as the COUNT line does.
         WaitCursor busy;
@@ -62,16 +69,10 @@ QString TMainForm::AskWorkbookFileName()
 
 void TMainForm::ExportWorkbook()
 {
-    if (m_pendingStep != LoadStep::None)
+    // As Export Data: the workbook holds what the editor shows, saved or
+    // not, and the whole count even while a filter narrows the trees.
+    if (!PostEditsForExport())
         return;
-    // As Export Data: the working tables, a pending edit stored first, so
-    // the workbook holds what the editor shows, saved or not, and the whole
-    // count even while a filter narrows the trees.
-    const bool countEdited = countTbl().isOpen() && countTbl().isEditing();
-    if (!PostPendingEdits())
-        return;
-    if (countEdited)
-        m_summary->MarkVafStale();
     MessageBoxRoutine::PanelsLowered lowered(m_messages);
     const QString path = AskWorkbookFileName();
     if (path.isEmpty())
