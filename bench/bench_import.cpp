@@ -100,6 +100,8 @@ int main(int argc, char **argv)
         out << "  load                wall " << bench::Spread(load.wall) << " (limit 500 ms per 29,999 lines)"
             << Qt::endl;
         out << "                     cpu  " << bench::Spread(load.cpu) << Qt::endl;
+        out << "  memory (resident) now " << QString::number(bench::MemoryMiB(), 'f', 0) << " MiB, at the peak "
+            << QString::number(bench::PeakMemoryMiB(), 'f', 0) << " MiB" << Qt::endl;
     }
     db.close();
     return 0;

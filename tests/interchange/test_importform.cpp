@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QAbstractTextDocumentLayout>
@@ -44,11 +45,11 @@ const QStringList kValid = {
 // Lines of the valid text replaced, by index.
 using Changes = QMap<int, QString>;
 
-bool IsMarked(const QPlainTextEdit *view, int block)
+bool IsMarked(const QTableView *view, int row)
 {
-    const QTextBlock b = view->document()->findBlockByNumber(block);
-    const QTextCharFormat f = b.begin().fragment().charFormat();
-    return f.foreground().color() == QColor(Qt::red) && f.fontWeight() == QFont::Bold;
+    const QModelIndex cell = view->model()->index(row, 0);
+    return cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red)
+           && cell.data(Qt::FontRole).value<QFont>().bold();
 }
 
 } // namespace
@@ -286,14 +287,14 @@ void TestImportForm::messagesByKind()
                 bold << (b.begin().fragment().charFormat().fontWeight() == QFont::Bold);
             }
             // Between the end of one field and the start of the next.
-            const QFontMetricsF metrics(f.validateView()->font());
-            for (QTextBlock b = f.validateView()->document()->firstBlock(); b.isValid(); b = b.next()) {
-                f.validateView()->document()->documentLayout()->blockBoundingRect(b);
-                const QTextLine line = b.layout()->lineAt(0);
-                for (qsizetype tab = b.text().indexOf('\t'); tab > 0; tab = b.text().indexOf('\t', tab + 1))
-                    narrowestGap = std::min(narrowestGap, int((line.cursorToX(int(tab) + 1) - line.cursorToX(int(tab)))
+            const QTableView *view = f.validateView();
+            const QFontMetricsF metrics(view->font());
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                for (int column = 0; column + 1 < view->model()->columnCount(); ++column) {
+                    const QString text = view->model()->index(row, column).data().toString();
+                    narrowestGap = std::min(narrowestGap, int((view->columnWidth(column) - metrics.horizontalAdvance(text))
                                                               / metrics.horizontalAdvance('M')));
-            }
+                }
             const QTextBlock last = messages->document()->lastBlock();
             QTest::mouseDClick(messages->viewport(), Qt::LeftButton, {},
                                messages->cursorRect(QTextCursor(last)).center() + QPoint(4, 0));

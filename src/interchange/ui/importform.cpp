@@ -12,18 +12,23 @@
 #include "views/windowmodal.h"
 #include "views/readername.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QStringTokenizer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace qm {
 
@@ -52,6 +57,107 @@ constexpr int kColumnGap = 2;
 constexpr int kWidestColumn = 64;
 
 } // namespace
+
+// The validated lines for the view, read from the check's display as the
+// view asks for them: a large text is never made into one document, and
+// only the rows in sight are laid out.
+class ValidatedLinesModel final : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Rows for every line of the display; nothing when check is null. The
+    // check must outlive the next reset.
+    void reset(const TImportCheck *check)
+    {
+        beginResetModel();
+        m_check = check;
+        m_rows.clear();
+        m_columns = 0;
+        if (check) {
+            const QList<DisplayLine> &display = check->display();
+            for (int i = 0; i < int(display.size()); ++i) {
+                int part = 0;
+                for (const QStringView row : qTokenize(display[i].text, QLatin1Char('\n'))) {
+                    m_rows.push_back({i, part++});
+                    m_columns = std::max(m_columns, int(row.count(QLatin1Char('\t'))) + 1);
+                }
+            }
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!m_check || !index.isValid() || index.row() >= int(m_rows.size()))
+            return {};
+        const Row &row = m_rows[size_t(index.row())];
+        const DisplayLine &line = m_check->display()[row.display];
+        const bool marked = m_check->lineStatus(line.line) != Severity::None;
+        switch (role) {
+        case Qt::DisplayRole:
+            return field(line.text, row.part, index.column());
+        case Qt::ForegroundRole:
+            return marked ? QVariant(QBrush(kErrorColour)) : QVariant();
+        case Qt::FontRole:
+            if (marked) {
+                QFont bold = FixedPitchFont();
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    // The widest entry of each column, in characters, a long one counted
+    // as kWidestColumn.
+    QList<int> columnWidths() const
+    {
+        QList<int> widths(m_columns, 0);
+        if (m_check)
+            for (const DisplayLine &line : m_check->display())
+                for (const QStringView row : qTokenize(line.text, QLatin1Char('\n'))) {
+                    int column = 0;
+                    for (const QStringView f : qTokenize(row, QLatin1Char('\t'))) {
+                        if (column < m_columns)
+                            widths[column] = std::max(widths[column], int(std::min<qsizetype>(f.size(), kWidestColumn)));
+                        ++column;
+                    }
+                }
+        return widths;
+    }
+
+private:
+    struct Row
+    {
+        int display = 0; // the line of the check's display
+        int part = 0;    // its row, where one line is shown on several
+    };
+
+    static QString field(const QString &text, int part, int column)
+    {
+        int p = 0;
+        for (const QStringView row : qTokenize(text, QLatin1Char('\n'))) {
+            if (p++ != part)
+                continue;
+            int c = 0;
+            for (const QStringView f : qTokenize(row, QLatin1Char('\t')))
+                if (c++ == column)
+                    return f.toString();
+            return {};
+        }
+        return {};
+    }
+
+    const TImportCheck *m_check = nullptr;
+    std::vector<Row> m_rows;
+    int m_columns = 0;
+};
 
 TImportForm::TImportForm(Database &db, DialogService &dialogs, QWidget *parent)
     : QDialog(parent), m_db(db), m_dialogs(dialogs)
@@ -140,10 +246,24 @@ QWidget *TImportForm::BuildValidatePage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ValidatePage"));
-    m_validate = TextBox(new QPlainTextEdit, QStringLiteral("RichEditValidate"), true);
-    NameForReaders(m_validate, QStringLiteral("Validated Lines"));
+    m_validatedLines = new ValidatedLinesModel(this);
+    m_validate = new QTableView(page);
+    m_validate->setObjectName(QStringLiteral("RichEditValidate"));
+    m_validate->setModel(m_validatedLines);
+    m_validate->setFont(FixedPitchFont());
+    m_validate->setShowGrid(false);
+    m_validate->setWordWrap(false);
+    m_validate->setTabKeyNavigation(false);
+    m_validate->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_validate->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_validate->horizontalHeader()->hide();
+    m_validate->verticalHeader()->hide();
+    // One row height for all: the view then lays out only what is in sight.
+    m_validate->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_validate->verticalHeader()->setDefaultSectionSize(QFontMetrics(FixedPitchFont()).height() + 2);
     m_validate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_validate->setParent(page);
+    m_validate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    NameForReaders(m_validate, QStringLiteral("Validated Lines"));
     m_errors = TextBox(new QPlainTextEdit, QStringLiteral("ErrorRichEdit"), true);
     NameForReaders(m_errors, QStringLiteral("Messages"));
     m_errors->setToolTip(QStringLiteral("Double-click a message to go to its line"));
@@ -188,7 +308,7 @@ std::optional<int> TImportForm::RunImport(const QString &given)
     }
     if (path.isEmpty() || !ReadFile(path))
         return std::nullopt;
-    m_validate->clear();
+    m_validatedLines->reset(nullptr);
     m_errors->clear();
     setWindowState(windowState() | Qt::WindowMaximized);
     if (exec() != QDialog::Accepted)
@@ -225,7 +345,7 @@ void TImportForm::Validate()
     ShowPage(ValidatePage);
     m_validateNext->setEnabled(false);
     m_errors->clear();
-    m_validate->clear();
+    m_validatedLines->reset(nullptr);
     {
         WaitCursor busy;
         m_check.RunFirstPass(ImportLines());
@@ -238,63 +358,19 @@ void TImportForm::Validate()
 
 void TImportForm::ShowResults()
 {
-    QStringList view;
-    view.reserve(m_check.display().size());
-    for (const DisplayLine &d : m_check.display())
-        view << d.text;
-    m_validate->setUpdatesEnabled(false);
-    m_validate->setPlainText(view.join(QLatin1Char('\n')));
-    // Only the lines with a problem need a format of their own.
-    QTextCharFormat marked;
-    marked.setForeground(Qt::red);
-    marked.setFontWeight(QFont::Bold);
-    QTextCursor cursor(m_validate->document());
-    cursor.beginEditBlock();
-    int block = 0;
-    for (const DisplayLine &d : m_check.display()) {
-        const int blocks = int(d.text.count(QLatin1Char('\n'))) + 1;
-        if (m_check.lineStatus(d.line) != Severity::None) {
-            const QTextBlock first = m_validate->document()->findBlockByNumber(block);
-            const QTextBlock last = m_validate->document()->findBlockByNumber(block + blocks - 1);
-            cursor.setPosition(first.position());
-            cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(marked);
-        }
-        block += blocks;
-    }
-    cursor.endEditBlock();
-    SetColumnTabs();
-    m_validate->setUpdatesEnabled(true);
+    m_validatedLines->reset(&m_check);
+    SetColumnWidths();
     ShowMessages();
 }
 
-void TImportForm::SetColumnTabs()
+void TImportForm::SetColumnWidths()
 {
     // Each field starts in a column as wide as the widest entry in it, so
-    // that neighbouring fields never run together the way plain tab stops
-    // let them.
-    QList<qsizetype> widths;
-    for (const DisplayLine &d : m_check.display()) {
-        for (const QStringView row : qTokenize(d.text, QLatin1Char('\n'))) {
-            qsizetype column = 0;
-            for (const QStringView field : qTokenize(row, QLatin1Char('\t'))) {
-                if (column == widths.size())
-                    widths << 0;
-                widths[column] = std::max(widths[column], std::min<qsizetype>(field.size(), kWidestColumn));
-                ++column;
-            }
-        }
-    }
-    const qreal blank = QFontMetricsF(m_validate->font()).horizontalAdvance(QLatin1Char('M'));
-    QList<QTextOption::Tab> tabs;
-    qreal x = 0;
-    for (qsizetype i = 0; i + 1 < widths.size(); ++i) {
-        x += qreal(widths[i] + kColumnGap) * blank;
-        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
-    }
-    QTextOption option = m_validate->document()->defaultTextOption();
-    option.setTabs(tabs);
-    m_validate->document()->setDefaultTextOption(option);
+    // neighbouring fields never run together.
+    const qreal blank = QFontMetricsF(FixedPitchFont()).horizontalAdvance(QLatin1Char('M'));
+    const QList<int> widths = m_validatedLines->columnWidths();
+    for (int c = 0; c < int(widths.size()); ++c)
+        m_validate->setColumnWidth(c, int(std::ceil((widths[c] + kColumnGap) * blank)));
 }
 
 void TImportForm::ShowMessages()

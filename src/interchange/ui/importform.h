@@ -9,6 +9,7 @@
 
 class QPlainTextEdit;
 class QComboBox;
+class QTableView;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -18,6 +19,7 @@ namespace qm {
 
 class Database;
 class DialogService;
+class ValidatedLinesModel;
 
 // "Import Count": the chosen file's text, editable and with line numbers,
 // on the first page; on the second every line as read, its fields in
@@ -53,7 +55,9 @@ public:
     const TImportCheck &check() const { return m_check; }
     QTabWidget *pages() const { return m_pages; }
     TLineNumberedEdit *importEdit() const { return m_importEdit; }
-    QPlainTextEdit *validateView() const { return m_validate; }
+    // Every line as read, a row each, its fields in columns; the lines
+    // with a problem in bold red.
+    QTableView *validateView() const { return m_validate; }
     QPlainTextEdit *errorLog() const { return m_errors; }
     QPushButton *importNextButton() const { return m_importNext; }
     QPushButton *importCancelButton() const { return m_importCancel; }
@@ -78,7 +82,7 @@ private:
     bool ReadFile(const QString &path);
     void ShowResults();
     void ShowMessages();
-    void SetColumnTabs();
+    void SetColumnWidths();
     void LayoutPages();
 
     Database &m_db;
@@ -88,7 +92,8 @@ private:
 
     QTabWidget *m_pages = nullptr;
     TLineNumberedEdit *m_importEdit = nullptr;
-    QPlainTextEdit *m_validate = nullptr;
+    QTableView *m_validate = nullptr;
+    ValidatedLinesModel *m_validatedLines = nullptr;
     QPlainTextEdit *m_errors = nullptr;
     QPushButton *m_importNext = nullptr;
     QPushButton *m_importCancel = nullptr;
