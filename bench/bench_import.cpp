@@ -16,6 +16,7 @@
 #include "store/workingcopy.h"
 
 #include <QApplication>
+#include <QTableView>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
