@@ -291,6 +291,8 @@ void TestImportForm::messagesByKind()
             const QFontMetricsF metrics(view->font());
             for (int row = 0; row < view->model()->rowCount(); ++row)
                 for (int column = 0; column + 1 < view->model()->columnCount(); ++column) {
+                    if (view->columnSpan(row, column) > 1)
+                        continue;
                     const QString text = view->model()->index(row, column).data().toString();
                     narrowestGap = std::min(narrowestGap, int((view->columnWidth(column) - metrics.horizontalAdvance(text))
                                                               / metrics.horizontalAdvance('M')));
@@ -439,9 +441,14 @@ void TestImportForm::payrollTextBrokenAndMended()
     m_fx->dialogs.queueFile(WriteText(lines));
     const QString shots = qEnvironmentVariable("QM_EXPORT_SHOTS");
     QStringList first, second, third;
+    int spanned = 0;
     const auto validate = [&](QStringList &log, const QString &shot) {
         QTest::mouseClick(m_form->importNextButton(), Qt::LeftButton);
         log = m_form->errorLog()->toPlainText().split('\n', Qt::SkipEmptyParts);
+        // The line that could not be split runs on over the empty columns
+        // after it instead of widening its column for every other line.
+        if (spanned == 0)
+            spanned = m_form->validateView()->columnSpan(5, 1) + 1;
         if (!shots.isEmpty())
             m_form->grab().save(QDir(shots).filePath(shot));
     };
@@ -467,6 +474,7 @@ void TestImportForm::payrollTextBrokenAndMended()
     loaded = m_form->RunImport();
     QVERIFY(watch->fired());
     QCOMPARE(first, QStringList{"Error........Line Number..6 Unknown Record Type:trans"});
+    QVERIFY2(spanned > 10, qPrintable(QString::number(spanned)));
     // The links of the renumbered transaction lose it as well.
     QCOMPARE(second, (QStringList{"Error........Line Number..18 Linked Transaction must be Input or Inquiry",
                                   "Error........Line Number..19 Transaction Id not found",

@@ -55,6 +55,8 @@ constexpr int kColumnGap = 2;
 // A field longer than this (only text that is not an export has them) does
 // not push every other line's columns to the right.
 constexpr int kWidestColumn = 64;
+// Spans of short rows' last fields over the empty columns after them.
+constexpr qsizetype kMostSpans = 2000;
 
 } // namespace
 
@@ -115,21 +117,29 @@ public:
     }
 
     // The widest entry of each column, in characters, a long one counted
-    // as kWidestColumn.
+    // as kWidestColumn. The last field of a short row (a line that could not
+    // be split, say) does not count: it may run on over the empty columns
+    // after it, which overflow() lists.
     QList<int> columnWidths() const
     {
         QList<int> widths(m_columns, 0);
-        if (m_check)
-            for (const DisplayLine &line : m_check->display())
-                for (const QStringView row : qTokenize(line.text, QLatin1Char('\n'))) {
-                    int column = 0;
-                    for (const QStringView f : qTokenize(row, QLatin1Char('\t'))) {
-                        if (column < m_columns)
-                            widths[column] = std::max(widths[column], int(std::min<qsizetype>(f.size(), kWidestColumn)));
-                        ++column;
-                    }
-                }
+        forEachField([&](int, int column, bool runsOn, QStringView f) {
+            if (!runsOn)
+                widths[column] = std::max(widths[column], int(std::min<qsizetype>(f.size(), kWidestColumn)));
+        });
         return widths;
+    }
+
+    // The rows whose last field is wider than its column and may run on,
+    // with that field's column; at most limit of them.
+    QList<std::pair<int, int>> overflow(const QList<int> &widths, qsizetype limit) const
+    {
+        QList<std::pair<int, int>> rows;
+        forEachField([&](int row, int column, bool runsOn, QStringView f) {
+            if (runsOn && f.size() > widths[column] && rows.size() < limit)
+                rows.append({row, column});
+        });
+        return rows;
     }
 
 private:
@@ -138,6 +148,26 @@ private:
         int display = 0; // the line of the check's display
         int part = 0;    // its row, where one line is shown on several
     };
+
+    // visit(row, column, runsOn, field) for every field of every row;
+    // runsOn for the last field of a row shorter than the widest.
+    template <typename Visit> void forEachField(Visit &&visit) const
+    {
+        if (!m_check)
+            return;
+        int rowNumber = 0;
+        for (const DisplayLine &line : m_check->display())
+            for (const QStringView row : qTokenize(line.text, QLatin1Char('\n'))) {
+                const int fields = int(row.count(QLatin1Char('\t'))) + 1;
+                int column = 0;
+                for (const QStringView f : qTokenize(row, QLatin1Char('\t'))) {
+                    if (column < m_columns)
+                        visit(rowNumber, column, column + 1 == fields && fields < m_columns, f);
+                    ++column;
+                }
+                ++rowNumber;
+            }
+    }
 
     static QString field(const QString &text, int part, int column)
     {
@@ -371,6 +401,12 @@ void TImportForm::SetColumnWidths()
     const QList<int> widths = m_validatedLines->columnWidths();
     for (int c = 0; c < int(widths.size()); ++c)
         m_validate->setColumnWidth(c, int(std::ceil((widths[c] + kColumnGap) * blank)));
+    // A short row's long last field spans the empty columns after it. Few
+    // rows have one; beyond the limit the field is cut short in its column.
+    m_validate->clearSpans();
+    const int columns = int(widths.size());
+    for (const auto &[row, column] : m_validatedLines->overflow(widths, kMostSpans))
+        m_validate->setSpan(row, column, 1, columns - column);
 }
 
 void TImportForm::ShowMessages()
