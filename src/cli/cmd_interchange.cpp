@@ -60,10 +60,10 @@ QChar TextDelimiterOption(const QString &text)
     throw CliError{ExitUsage, QStringLiteral("--text-delimiter takes \" ' or none, not \"%1\".").arg(text)};
 }
 
-qint64 WorkingTotal(Database &db, int countId)
+qint64 SavedTotal(Database &db, int countId)
 {
-    return ComputeCountFigures(db, countId, SummaryMode::TypeChange, kSummaryMinLevel, TransactionTree(db, countId),
-                               FileTree(db, countId))
+    return ComputeCountFigures(db, countId, SummaryMode::TypeChange, kSummaryMinLevel,
+                               SavedTransactionTree(db, countId), SavedFileTree(db, countId), CountTables::Saved)
         .totals.totalAdjusted;
 }
 
@@ -124,16 +124,21 @@ int RunExport(const QString &db, const QStringList &words)
         RefuseDatabaseTarget(output, folder);
 
     Session session(folder);
-    const CountRow row = session.Resolve(args.positional().first());
-    session.Load(row);
     QStringList lines;
-    try {
-        options.countTotal = WorkingTotal(session.db(), row.id);
-        lines = CollectExportLines(session.db(), options);
-    } catch (const ExportRefused &e) {
-        throw CliError{ExitRefused, e.message() + QStringLiteral("\nNothing was exported.")};
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+    {
+        // Read where the count is saved, in one snapshot that ends before
+        // anything is written: no working copy, nothing written.
+        const ReadTransaction snapshot(session.db());
+        const CountRow row = session.Resolve(args.positional().first());
+        try {
+            options.savedCountId = row.id;
+            options.countTotal = SavedTotal(session.db(), row.id);
+            lines = CollectExportLines(session.db(), options);
+        } catch (const ExportRefused &e) {
+            throw CliError{ExitRefused, e.message() + QStringLiteral("\nNothing was exported.")};
+        } catch (const AppError &e) {
+            ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(row.extId)), e.message());
+        }
     }
     if (toStdout) {
         QByteArray bytes;

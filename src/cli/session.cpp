@@ -201,22 +201,4 @@ CountRow Session::Resolve(const QString &reference)
     throw CliError{ExitRefused, text};
 }
 
-void Session::Load(const CountRow &count)
-{
-    try {
-        m_state.newCount = false;
-        m_workingCopy.LoadWorkingCopy(count.id);
-        // Another writer may have saved it under a new number since it was
-        // listed: an empty copy would pass for an empty count.
-        if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Counts")).toInt() == 0)
-            throw CliError{ExitFailure, QStringLiteral("Count %1 was changed by another program while it was being "
-                                                       "read. Nothing was done; try again.")
-                                            .arg(ExtIdText(count.extId))};
-        m_state.currentCountId = count.id;
-        m_state.changeCount = 0;
-    } catch (const AppError &e) {
-        ThrowStoreFailure(QStringLiteral("Cannot read count %1").arg(ExtIdText(count.extId)), e.message());
-    }
-}
-
 } // namespace qm::cli

@@ -78,8 +78,6 @@ public:
     // The same for a command whose status 2 says something of the counts
     // (they differ, findings): a count not found is a wrong argument (1).
     CountRow ResolveArgument(const QString &reference);
-    // The count in this connection's own working tables.
-    void Load(const CountRow &count);
 
 private:
     void openServer(int busyMilliseconds);

@@ -5,6 +5,7 @@
 #include "store/apperror.h"
 #include "store/database.h"
 #include "store/outputfile.h"
+#include "store/workingcopy.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -16,17 +17,32 @@ namespace qm {
 
 namespace {
 
-const QString kCountSql = QStringLiteral(
-    "SELECT Description, System, Type, VAF_1, VAF_2, VAF_3, VAF_4, VAF_5, VAF_6, VAF_7, VAF_8, VAF_9, "
-    "VAF_10, VAF_11, VAF_12, VAF_13, VAF_14, Old_VAF, Status, Notes, Ext_Id FROM Counts ORDER BY rowid LIMIT 1");
-const QString kFilesSql = QStringLiteral(
-    "SELECT Description, Type, Change_Type, DET_Count, RET_Count, Tag, Memo, Complexity, FP_Val "
-    "FROM Files ORDER BY Tag, rowid");
-const QString kTransSql = QStringLiteral(
-    "SELECT Description, Type, Change_Type, Input_Det_Count, Output_Det_Count, Tag, Owner_Tag, Memo, "
-    "Complexity, Input_File_Count, Output_File_Count, FP_Val FROM Trans ORDER BY Tag, rowid");
-const QString kLinksSql =
-    QStringLiteral("SELECT File_Tag, Trans_Tag, Input_Output_Flag FROM FilesLink ORDER BY rowid");
+const QString kCountColumns = QStringLiteral(
+    "Description, System, Type, VAF_1, VAF_2, VAF_3, VAF_4, VAF_5, VAF_6, VAF_7, VAF_8, VAF_9, "
+    "VAF_10, VAF_11, VAF_12, VAF_13, VAF_14, Old_VAF, Status, Notes, Ext_Id");
+const QString kFilesColumns =
+    QStringLiteral("Description, Type, Change_Type, DET_Count, RET_Count, Tag, Memo, Complexity, FP_Val");
+const QString kTransColumns = QStringLiteral(
+    "Description, Type, Change_Type, Input_Det_Count, Output_Det_Count, Tag, Owner_Tag, Memo, "
+    "Complexity, Input_File_Count, Output_File_Count, FP_Val");
+const QString kLinksColumns = QStringLiteral("File_Tag, Trans_Tag, Input_Output_Flag");
+
+// One table's rows of the count, in the order the export writes them: the
+// working table, or the saved rows of the count asked for (which a working
+// copy loaded from them would hold in the same order).
+QSqlQuery ReadRows(Database &db, const ExportOptions &o, const QString &columns, const QString &table)
+{
+    const bool count = table == QLatin1String("Counts");
+    const QString order = count ? QStringLiteral("ORDER BY rowid LIMIT 1") : QStringLiteral("ORDER BY Tag, rowid");
+    if (o.savedCountId == 0)
+        return db.exec(QStringLiteral("SELECT %1 FROM %2 %3")
+                           .arg(columns, table, table == QLatin1String("FilesLink") ? QStringLiteral("ORDER BY rowid") : order));
+    if (table == QLatin1String("FilesLink"))
+        return SavedLinksQuery(db, columns, o.savedCountId).exec(db);
+    return db.exec(QStringLiteral("SELECT %1 FROM C%2 WHERE %3 = ? %4")
+                       .arg(columns, table, count ? QStringLiteral("Id") : QStringLiteral("Count_Id"), order),
+                   {o.savedCountId});
+}
 
 bool Includes(ExportGroup chosen, ExportGroup group)
 {
@@ -38,7 +54,7 @@ bool Includes(ExportGroup chosen, ExportGroup group)
 void AppendFiles(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
     const bool written = Includes(o.group, ExportGroup::Files);
-    QSqlQuery q = db.exec(kFilesSql);
+    QSqlQuery q = ReadRows(db, o, kFilesColumns, QStringLiteral("Files"));
     FileRecord r;
     while (q.next()) {
         r.description = q.value(0).toString();
@@ -59,7 +75,7 @@ void AppendFiles(Database &db, const ExportOptions &o, TExportCheck &check, QStr
 void AppendTrans(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
     const bool written = Includes(o.group, ExportGroup::Transactions);
-    QSqlQuery q = db.exec(kTransSql);
+    QSqlQuery q = ReadRows(db, o, kTransColumns, QStringLiteral("Trans"));
     TransRecord r;
     while (q.next()) {
         r.description = q.value(0).toString();
@@ -83,7 +99,7 @@ void AppendTrans(Database &db, const ExportOptions &o, TExportCheck &check, QStr
 void AppendLinks(Database &db, const ExportOptions &o, TExportCheck &check, QStringList &lines)
 {
     const bool written = Includes(o.group, ExportGroup::Links);
-    QSqlQuery q = db.exec(kLinksSql);
+    QSqlQuery q = ReadRows(db, o, kLinksColumns, QStringLiteral("FilesLink"));
     LinkRecord r;
     while (q.next()) {
         r.fileTag = q.value(0).toLongLong();
@@ -95,9 +111,9 @@ void AppendLinks(Database &db, const ExportOptions &o, TExportCheck &check, QStr
     }
 }
 
-std::optional<CountRecord> FindWorkingCount(Database &db, qint64 countTotal)
+std::optional<CountRecord> FindCount(Database &db, const ExportOptions &o)
 {
-    QSqlQuery q = db.exec(kCountSql);
+    QSqlQuery q = ReadRows(db, o, kCountColumns, QStringLiteral("Counts"));
     if (!q.next())
         return std::nullopt;
     CountRecord r;
@@ -110,7 +126,7 @@ std::optional<CountRecord> FindWorkingCount(Database &db, qint64 countTotal)
     r.status = q.value(18).toString();
     r.notes = q.value(19).toString();
     r.extId = q.value(20).toLongLong();
-    r.total = countTotal;
+    r.total = o.countTotal;
     return r;
 }
 
@@ -118,7 +134,9 @@ std::optional<CountRecord> FindWorkingCount(Database &db, qint64 countTotal)
 
 CountRecord ReadWorkingCount(Database &db, qint64 countTotal)
 {
-    std::optional<CountRecord> r = FindWorkingCount(db, countTotal);
+    ExportOptions working;
+    working.countTotal = countTotal;
+    std::optional<CountRecord> r = FindCount(db, working);
     if (!r)
         throw StoreError(QStringLiteral("The working count table holds no count to export"));
     return *r;
@@ -129,10 +147,13 @@ QStringList CollectExportLines(Database &db, const ExportOptions &options)
     QStringList lines;
     TExportCheck check;
     if (Includes(options.group, ExportGroup::Count)) {
-        const CountRecord count = ReadWorkingCount(db, options.countTotal);
-        lines << FormatCount(count, options.fieldDelimiter, options.textDelimiter);
-        check.Count(count, &lines.constLast());
-    } else if (const std::optional<CountRecord> count = FindWorkingCount(db, options.countTotal)) {
+        const std::optional<CountRecord> count = FindCount(db, options);
+        if (!count)
+            throw StoreError(options.savedCountId ? QStringLiteral("The count to export is no longer saved")
+                                                  : QStringLiteral("The working count table holds no count to export"));
+        lines << FormatCount(*count, options.fieldDelimiter, options.textDelimiter);
+        check.Count(*count, &lines.constLast());
+    } else if (const std::optional<CountRecord> count = FindCount(db, options)) {
         check.Count(*count, nullptr);
     }
     AppendFiles(db, options, check, lines);

@@ -23,6 +23,8 @@ struct ExportOptions
     // The adjusted total as the count page shows it; the tables do not hold
     // it while the count is being edited.
     qint64 countTotal = 0;
+    // The working tables when 0; else this count, read where it is saved.
+    int savedCountId = 0;
 };
 
 // Clipboard texts of this many characters or more are refused.

@@ -55,7 +55,10 @@ StoreQuery loadQuery(const QString &source, const QString &columns, const QStrin
 // gives the stretch's ends (reading the index alone) and the table is walked
 // along it. The count test on the walk keeps the result right should other
 // rows ever lie inside the stretch; the plus keeps the planner off the index.
-StoreQuery linksLoadQuery(const Database &db, const QString &columns, int id)
+
+} // namespace
+
+StoreQuery SavedLinksQuery(const Database &db, const QString &columns, int id)
 {
     // A server numbers its links in the order they were saved, and finds a
     // count's through the index.
@@ -73,8 +76,6 @@ StoreQuery linksLoadQuery(const Database &db, const QString &columns, int id)
     q.setParam(QStringLiteral("Id"), id);
     return q;
 }
-
-} // namespace
 
 WorkingCopy::WorkingCopy(Database &db, AppState &state)
     : m_db(db), m_state(state), m_clock([] { return QDateTime::currentDateTime(); }), m_editLock(db)
@@ -208,7 +209,7 @@ void WorkingCopy::LoadWorkingCopy(int id, const StatusCallback &status)
     // One transaction: a failure leaves the previous working copy whole.
     Transaction tx(m_db);
     report(text::StatusLoadLinks);
-    ReplaceTable(m_db, QStringLiteral("FilesLink"), linksLoadQuery(m_db, columnList(m_db, QStringLiteral("FilesLink")), id));
+    ReplaceTable(m_db, QStringLiteral("FilesLink"), SavedLinksQuery(m_db, columnList(m_db, QStringLiteral("FilesLink")), id));
     report(text::StatusLoadFiles);
     ReplaceTable(m_db, QStringLiteral("Files"),
                  loadQuery(QStringLiteral("CFiles"), columnList(m_db, QStringLiteral("Files")),

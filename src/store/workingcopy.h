@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/editlock.h"
+#include "store/query.h"
 
 #include <QDateTime>
 #include <QString>
@@ -71,6 +72,10 @@ struct SaveOutcome
     bool saved() const { return result == Result::Saved; }
 };
 
+// A saved count's links in the order they were saved: on a file, the
+// stretch of row numbers one save writes them in, walked along the table.
+StoreQuery SavedLinksQuery(const Database &db, const QString &columns, int id);
+
 // The working tables hold the one count open in the editor. Opening copies
 // a saved count in; saving writes the working rows back as a complete new
 // copy under a new Id and then removes the old one. The same machinery
@@ -78,6 +83,7 @@ struct SaveOutcome
 // questions of a save as (through WorkingCopyUi), and tells what a save did
 // rather than updating any window: the caller does that around the call.
 // The process-wide state lives in AppState.
+
 class WorkingCopy
 {
 public:
