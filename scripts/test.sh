@@ -23,8 +23,11 @@ fi
 start=$(date +%s)
 # Set before building: the build runs some of its own tools (the delivered
 # database, the icons), and they are sanitized too. Leaks are reported and
-# fail the test that made them; no leak is suppressed.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# fail the test that made them; no leak is suppressed. Dynamic thread-local
+# blocks are not tracked: a print plugin unloaded at exit leaves one behind
+# that the leak checker's own thread then crashes on reading (GCC 12's
+# runtime), after every test of the process has passed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DQM_SANITIZE=ON -DQM_WERROR=ON -DQM_BENCH=OFF -DQM_FUZZ=OFF
