@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         form.ApplySystemFilter(system);
         QCoreApplication::processEvents();
         toSystem.push_back(double(timer.nsecsElapsed()) / 1e9);
-        Expect(form.countTree()->topLevelItemCount() > 0, "the filtered tree has nodes");
+        Expect(form.countTree()->topLevelNodeCount() > 0, "the filtered tree has nodes");
         timer.start();
         form.ApplySystemFilter(QString());
         QCoreApplication::processEvents();

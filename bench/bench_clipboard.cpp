@@ -98,10 +98,10 @@ BigGroup AddBigGroup(Database &db, int countId)
     return group;
 }
 
-TTreeNode *OtherTopGroup(TDBTreeView *tree, const TTreeNode *besides, int skip)
+CountNode *OtherTopGroup(TDBTreeView *tree, const CountNode *besides, int skip)
 {
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        TTreeNode *node = TDBTreeView::NodeOf(tree->topLevelItem(i));
+    for (int i = 0; i < tree->topLevelNodeCount(); ++i) {
+        CountNode *node = tree->topLevelNode(i);
         if (node && node != besides && node->info.type == "G" && skip-- == 0)
             return node;
     }
@@ -121,8 +121,8 @@ void RunRounds(TMainForm &editor, Database &db, const BigGroup &big, int rounds,
     TTransClipboard &clipboard = editor.editing().clipboard();
     const QString key = QString::number(big.tag);
     for (int round = 0; round < rounds; ++round) {
-        TTreeNode *source = tree->FindNodeById(key);
-        TTreeNode *target = OtherTopGroup(tree, source, round);
+        CountNode *source = tree->FindNodeById(key);
+        CountNode *target = OtherTopGroup(tree, source, round);
         tree->SelectNode(target);
         t.copy.push_back(Time([&] { clipboard.CopySubtree(source, target); }));
         t.copySummary.push_back(Time([&] { editor.RefreshSummary(); }));

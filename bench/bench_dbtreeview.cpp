@@ -77,20 +77,18 @@ void configureTransactions(TDBTreeView &tree, StoreQuery &parents, StoreQuery &i
 }
 
 // The deepest item: its refresh has the longest way up.
-TTreeNode *deepestItem(TDBTreeView &tree)
+CountNode *deepestItem(TDBTreeView &tree)
 {
-    TTreeNode *best = nullptr;
+    CountNode *best = nullptr;
     int bestDepth = -1;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        TTreeNode *node = TDBTreeView::NodeOf(*it);
-        int depth = 0;
-        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
-            ++depth;
-        if (node->info.type != "G" && depth > bestDepth) {
-            best = node;
-            bestDepth = depth;
-        }
-    }
+    for (CountNode *top : tree.countTree().topLevel())
+        TDBTreeView::WalkSubtree(top, 0, [&](CountNode *node, int depth) {
+            if (node->info.type != "G" && depth > bestDepth) {
+                best = node;
+                bestDepth = depth;
+            }
+            return true;
+        });
     return best;
 }
 
@@ -142,18 +140,16 @@ void benchLoadAndRefresh(Database &db, int rounds, int scale)
     }
     out << QStringLiteral("LoadTree into an empty view: %1").arg(summary(fresh, 1.0, "s")) << Qt::endl;
 
-    TTreeNode *item = deepestItem(tree);
-    int depth = 0;
-    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-        ++depth;
+    CountNode *item = deepestItem(tree);
+    const int depth = CountTree::Depth(*item);
     RowSource source;
     source.row = {{"Tag", item->info.key},       {"Description", item->info.name}, {"Owner_Tag", item->info.parentKey},
                   {"Type", item->info.type},     {"Change_Type", "A"},             {"Complexity", item->info.type3},
                   {"FP_Val", 0.0}};
     tree.setUDataSource(&source);
-    TTreeNode *top = item;
-    while (top->parentNode())
-        top = top->parentNode();
+    CountNode *top = item;
+    while (top->parent)
+        top = top->parent;
     const qint64 topBefore = top->info.value - item->info.value;
     std::vector<double> refreshes;
     for (int i = 0; i < 2000; ++i) {

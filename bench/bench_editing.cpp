@@ -31,7 +31,6 @@
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <vector>
@@ -70,12 +69,16 @@ int AddWidelyLinkedFile(Database &db, int countId)
     return tag;
 }
 
-TTreeNode *FirstItemInGroup(TDBTreeView *tree)
+CountNode *FirstItemInGroup(TDBTreeView *tree)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TTreeNode *node = TDBTreeView::NodeOf(*it); node && node->parentNode() && node->info.type != "G")
-            return node;
-    return nullptr;
+    CountNode *found = nullptr;
+    for (CountNode *top : tree->countTree().topLevel())
+        TDBTreeView::WalkSubtree(top, 0, [&](CountNode *node, int) {
+            if (!found && node->parent && node->info.type != "G")
+                found = node;
+            return !found;
+        });
+    return found;
 }
 
 void TypeName(QLineEdit *edit, const QString &name)

@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 
 #include <vector>
 
@@ -60,10 +59,7 @@ double ApplyOnce(TMainForm &editor, const QList<QCheckBox *> &boxes)
 
 int NodeCount(TDBTreeView *tree)
 {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        ++n;
-    return n;
+    return int(tree->countTree().size());
 }
 
 } // namespace
@@ -123,7 +119,7 @@ int main(int argc, char **argv)
             editor.pageControl()->setCurrentIndex(TMainForm::TransactionsPage);
             editor.findForm()->findEdit()->setText(QStringLiteral("no such transaction here"));
             for (int i = 0; i < std::max(rounds, 20); ++i) {
-                tree->SelectNode(tree->topLevelItem(0));
+                tree->SelectNode(tree->topLevelNode(0));
                 QElapsedTimer clock;
                 clock.start();
                 editor.FindNext();

@@ -75,7 +75,7 @@ void TFirstForm::RefreshFromServer()
     const QString selected = m_tree->ActiveId();
     const QString system = m_systemFilter->currentData().toString();
     LoadCountTree();
-    if (QTreeWidgetItem *node = selected.isEmpty() ? nullptr : m_tree->FindNodeById(selected))
+    if (CountNode *node = selected.isEmpty() ? nullptr : m_tree->FindNodeById(selected))
         selectAndScroll(node);
     LoadSystemList();
     const int at = m_systemFilter->findData(system);
@@ -387,7 +387,7 @@ void TFirstForm::buildCountView()
     // The selected count's commands, on the count under the mouse.
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        QTreeWidgetItem *node = m_tree->itemAt(at);
+        CountNode *node = m_tree->nodeAt(at);
         if (!node)
             return;
         m_tree->SelectNode(node);

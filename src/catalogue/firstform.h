@@ -14,9 +14,10 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
-class QTreeWidgetItem;
 
 namespace qm {
+
+struct CountNode;
 
 struct AppState;
 class CountDetails;
@@ -151,7 +152,7 @@ private:
     void onSelectionChanged();
     void updateNavigation();
     void updateDeleteCommand();
-    void selectAndScroll(QTreeWidgetItem *node);
+    void selectAndScroll(CountNode *node);
     void selectPrevious();
     void selectNext();
     void runHierarchyCommand(const std::function<void()> &command);

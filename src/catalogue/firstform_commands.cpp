@@ -307,7 +307,7 @@ void TFirstForm::setComparer(Comparer comparer)
 
 void TFirstForm::OpenCountAt(int countId, bool file, qint64 tag)
 {
-    TTreeNode *node = m_tree->FindNodeById(QString::number(countId));
+    CountNode *node = m_tree->FindNodeById(QString::number(countId));
     if (!node) {
         m_dialogs.error(QStringLiteral("The count is no longer in the database."));
         return;

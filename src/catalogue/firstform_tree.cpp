@@ -85,7 +85,7 @@ void TFirstForm::configureTree()
     connect(m_tree, &TDBTreeView::OnAfterChange, this, &TFirstForm::onSelectionChanged);
     // A double click opens the count; it must not also fold its family.
     m_tree->setExpandsOnDoubleClick(false);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TFirstForm::OpenCount);
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, &TFirstForm::OpenCount);
     // Enter opens the selected count, as a double click does.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *open = new QShortcut(QKeySequence(key), m_tree, nullptr, nullptr, Qt::WidgetShortcut);
@@ -114,24 +114,24 @@ void TFirstForm::LoadCountTree()
     // The count last worked on stays selected; otherwise (or when the filter
     // hides it) the first node, so the panel never shows a count that is not
     // selected.
-    QTreeWidgetItem *node = nullptr;
+    CountNode *node = nullptr;
     if (m_state.currentCountId != 0)
         node = m_tree->FindNodeById(QString::number(m_state.currentCountId));
     if (!node)
-        node = m_tree->topLevelItem(0);
+        node = m_tree->topLevelNode(0);
     selectAndScroll(node);
 }
 
-void TFirstForm::selectAndScroll(QTreeWidgetItem *node)
+void TFirstForm::selectAndScroll(CountNode *node)
 {
     // A rebuilt tree selects its first node without telling anyone: the
     // cursor and the commands still have to follow.
-    if (m_tree->currentItem() == node)
+    if (m_tree->SelectedNode() == node)
         onSelectionChanged();
     else
         m_tree->SelectNode(node);
-    if (m_tree->currentItem())
-        m_tree->scrollToItem(m_tree->currentItem(), QAbstractItemView::PositionAtTop);
+    if (m_tree->SelectedNode())
+        m_tree->scrollToNode(m_tree->SelectedNode(), QAbstractItemView::PositionAtTop);
 }
 
 void TFirstForm::onSelectionChanged()
@@ -142,7 +142,7 @@ void TFirstForm::onSelectionChanged()
     const QString key = m_tree->ActiveId();
     const qint64 id = key.isEmpty() ? 0 : key.toLongLong();
     const bool found = id != 0 && cursor().isOpen() && cursor().locate(QStringLiteral("Id"), id);
-    if (!found && m_tree->currentItem())
+    if (!found && m_tree->SelectedNode())
         m_tree->SelectNode(nullptr);
     updateNavigation();
     updateDeleteCommand();
@@ -151,28 +151,28 @@ void TFirstForm::onSelectionChanged()
 
 void TFirstForm::updateNavigation()
 {
-    QTreeWidgetItem *current = m_tree->currentItem();
-    action(QStringLiteral("Previous Count"))->setEnabled(current && m_tree->itemAbove(current));
-    action(QStringLiteral("Next Count"))->setEnabled(current && m_tree->itemBelow(current));
+    CountNode *current = m_tree->SelectedNode();
+    action(QStringLiteral("Previous Count"))->setEnabled(current && m_tree->nodeAbove(current));
+    action(QStringLiteral("Next Count"))->setEnabled(current && m_tree->nodeBelow(current));
 }
 
 void TFirstForm::updateDeleteCommand()
 {
-    action(QStringLiteral("Delete Count"))->setEnabled(m_tree->currentItem() != nullptr);
-    action(QStringLiteral("Compare Counts..."))->setEnabled(m_tree->currentItem() != nullptr && m_comparer);
+    action(QStringLiteral("Delete Count"))->setEnabled(m_tree->SelectedNode() != nullptr);
+    action(QStringLiteral("Compare Counts..."))->setEnabled(m_tree->SelectedNode() != nullptr && m_comparer);
 }
 
 void TFirstForm::selectPrevious()
 {
-    if (QTreeWidgetItem *current = m_tree->currentItem())
-        if (QTreeWidgetItem *above = m_tree->itemAbove(current))
+    if (CountNode *current = m_tree->SelectedNode())
+        if (CountNode *above = m_tree->nodeAbove(current))
             m_tree->SelectNode(above);
 }
 
 void TFirstForm::selectNext()
 {
-    if (QTreeWidgetItem *current = m_tree->currentItem())
-        if (QTreeWidgetItem *below = m_tree->itemBelow(current))
+    if (CountNode *current = m_tree->SelectedNode())
+        if (CountNode *below = m_tree->nodeBelow(current))
             m_tree->SelectNode(below);
 }
 
@@ -228,7 +228,7 @@ void TFirstForm::ApplySystemFilter(const QString &system)
         ControlsHeld held(cursor());
         m_tree->LoadTree();
     }
-    selectAndScroll(m_tree->topLevelItem(0));
+    selectAndScroll(m_tree->topLevelNode(0));
 }
 
 // --- Activation ---
@@ -242,7 +242,7 @@ void TFirstForm::FormActivate()
         return;
     m_state.editorJustClosed = false;
     if (m_state.currentCountId != 0)
-        if (TTreeNode *node = m_tree->FindNodeById(QString::number(m_state.currentCountId)))
+        if (CountNode *node = m_tree->FindNodeById(QString::number(m_state.currentCountId)))
             m_tree->SelectNode(node);
     if (!ensureCursorOpen())
         return;

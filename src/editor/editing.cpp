@@ -79,7 +79,7 @@ void TCountEditing::ImplementCommands()
     m_session.requestCommandUpdate();
 }
 
-bool TCountEditing::CanLeaveRow(bool transactions, const QTreeWidgetItem *target)
+bool TCountEditing::CanLeaveRow(bool transactions, const CountNode *target)
 {
     const LeaveResult result = transactions ? m_trans->LeaveRow(target) : m_files->LeaveRow(target);
     return result != LeaveResult::Refused;
@@ -95,7 +95,7 @@ void TCountEditing::LinkFiles()
     // chosen is a group in the tree until then.
     if (transTbl.isEditing() && !m_trans->StoreRow())
         return;
-    const TTreeNode *node = m_pages.trans->tree()->SelectedNode();
+    const CountNode *node = m_pages.trans->tree()->SelectedNode();
     if (!node || node->info.type == code::TransGroup)
         return;
     int result = 0;

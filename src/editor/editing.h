@@ -4,9 +4,10 @@
 
 #include <QObject>
 
-class QTreeWidgetItem;
 
 namespace qm {
+
+struct CountNode;
 
 class EditingSession;
 class MessageBoxRoutine;
@@ -43,7 +44,7 @@ public:
     void LinkFiles();
     // Before a command moves the selection of the transaction or file tree:
     // a pending edit there is stored, and false means it could not be.
-    bool CanLeaveRow(bool transactions, const QTreeWidgetItem *target);
+    bool CanLeaveRow(bool transactions, const CountNode *target);
 
 private:
     void ImplementCommands();

@@ -35,11 +35,10 @@ const QString kTyping = QStringLiteral("Typing");
 QSet<QString> CollapsedKeys(TDBTreeView &tree)
 {
     QSet<QString> keys;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        TDBTreeView::WalkSubtree(tree.topLevelItem(i), 0, [&](QTreeWidgetItem *item, int) {
-            if (item->childCount() > 0 && !item->isExpanded())
-                if (const TTreeNode *node = TDBTreeView::NodeOf(item))
-                    keys.insert(node->info.key);
+    for (int i = 0; i < tree.topLevelNodeCount(); ++i)
+        TDBTreeView::WalkSubtree(tree.topLevelNode(i), 0, [&](CountNode *node, int) {
+            if (!node->children.empty() && !tree.isNodeExpanded(node))
+                keys.insert(node->info.key);
             return true;
         });
     return keys;
@@ -51,9 +50,9 @@ bool SelectFirstOf(TDBTreeView &tree, const QStringList &keys)
     for (const QString &key : keys) {
         if (key.isEmpty() || key == QLatin1String("0"))
             continue;
-        if (TTreeNode *node = tree.FindNodeById(key)) {
+        if (CountNode *node = tree.FindNodeById(key)) {
             tree.SelectNode(node);
-            tree.scrollToItem(node);
+            tree.scrollToNode(node);
             return true;
         }
     }
@@ -242,8 +241,8 @@ void TEditorUndo::ShowEffect(const EditStepEffect &effect)
         const QSet<QString> collapsed = CollapsedKeys(trans);
         m_pages.trans->Reload(countId, app.filterActive);
         for (const QString &key : collapsed)
-            if (TTreeNode *node = trans.FindNodeById(key))
-                node->setExpanded(false);
+            if (CountNode *node = trans.FindNodeById(key))
+                trans.setNodeExpanded(node, false);
         SelectFirstOf(trans, {Tag(effect.transTag), Tag(effect.transOwnerTag), selected});
     } else if (effect.links) {
         SelectFirstOf(trans, {Tag(effect.transTag)});

@@ -69,12 +69,12 @@ void TFilesEditing::InsertFile()
     Recompute();
     emit RowStarted();
 
-    TTreeNode *node = m_tree.AddUncommittedNode(QString::number(m_newTag), QString(), type);
+    CountNode *node = m_tree.AddUncommittedNode(QString::number(m_newTag), QString(), type);
     if (!node) {
         m_cursor.cancel();
         return;
     }
-    m_session.setFileNeighbours(m_tree.itemAbove(node) != nullptr, m_tree.itemBelow(node) != nullptr);
+    m_session.setFileNeighbours(m_tree.nodeAbove(node) != nullptr, m_tree.nodeBelow(node) != nullptr);
     emit CommandsChanged();
 }
 
@@ -210,7 +210,7 @@ void TFilesEditing::CountRefused(bool rets)
 
 void TFilesEditing::DeleteFile()
 {
-    const TTreeNode *node = NodeToDelete();
+    const CountNode *node = NodeToDelete();
     if (!node)
         return;
     const int tag = node->info.key.toInt();
@@ -223,7 +223,7 @@ void TFilesEditing::DeleteFile()
     if (!LocateTag(tag))
         return;
     m_tree.DeleteSelectedNode();
-    if (m_tree.topLevelItemCount() == 0)
+    if (m_tree.topLevelNodeCount() == 0)
         m_cursor.setFiltered(true); // the panel shows no row
     m_session.addChanges();
     emit CommandsChanged();

@@ -106,7 +106,7 @@ void TFilesPanelBinding::ConnectEditing()
     connect(editing, &TFilesEditing::SyncRequested, &m_page, &TFilesPage::SyncSelection);
     connect(editing, &TFilesEditing::CommandsChanged, this, &TFilesPanelBinding::CommandsChanged);
 
-    new TLeaveGuard(m_page.tree(), [editing](const QTreeWidgetItem *target) { return editing->LeaveRow(target); });
+    new TLeaveGuard(m_page.tree(), [editing](const CountNode *target) { return editing->LeaveRow(target); });
     NameFollowsTree(m_page.nameEdit(), m_page.tree());
     EditOnRightClick(m_page.memo(), m_files, [this] { return m_session.isReadOnly(); });
 }

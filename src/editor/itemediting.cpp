@@ -56,7 +56,7 @@ void TItemEditing::CancelRow()
     emit CommandsChanged();
 }
 
-LeaveResult TItemEditing::LeaveRow(const QTreeWidgetItem *target)
+LeaveResult TItemEditing::LeaveRow(const CountNode *target)
 {
     const CursorState state = m_cursor.state();
     const bool pending = state == CursorState::Edit
@@ -78,7 +78,7 @@ bool TItemEditing::NameGiven(TableCursor &cursor, const QString &missing)
 
 void TItemEditing::SetEditedType(int image, const QString &type)
 {
-    if (TTreeNode *node = m_tree.SelectedNode()) {
+    if (CountNode *node = m_tree.SelectedNode()) {
         m_tree.SetNodeImage(node, image);
         m_tree.RepaintNode(node);
     }
@@ -88,7 +88,7 @@ void TItemEditing::SetEditedType(int image, const QString &type)
     m_cursor.setValue(QStringLiteral("Type"), type);
 }
 
-TTreeNode *TItemEditing::NodeToDelete()
+CountNode *TItemEditing::NodeToDelete()
 {
     if (m_session.isReadOnly())
         return nullptr;

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QTreeWidgetItem;
 
 namespace qm {
 
@@ -14,7 +13,7 @@ class Database;
 class DialogService;
 class TDBTreeView;
 class WorkingCopy;
-class TTreeNode;
+struct CountNode;
 struct AppState;
 class EditingSession;
 
@@ -34,7 +33,7 @@ public:
     void CancelRow();
     // Runs before the tree's selection moves to target (null when not known
     // yet, as with a key press): a pending edit is checked and stored.
-    LeaveResult LeaveRow(const QTreeWidgetItem *target);
+    LeaveResult LeaveRow(const CountNode *target);
 
 signals:
     // The properties panel is to be shown if hidden.
@@ -67,7 +66,7 @@ protected:
     // The node a delete is to take: null, with nothing more to do, when
     // the count is read-only, nothing is selected, or the row was new (it
     // is abandoned). Edits of a row about to go are dropped.
-    TTreeNode *NodeToDelete();
+    CountNode *NodeToDelete();
 
     Database &m_db;
     TableCursor &m_cursor;

@@ -196,9 +196,9 @@ void TItemPage::Reload(int countId, bool filtered)
     m_tree->LoadTree();
     TreeLoaded();
     m_cursor.enableControls();
-    if (QTreeWidgetItem *first = m_tree->topLevelItem(0)) {
+    if (CountNode *first = m_tree->topLevelNode(0)) {
         m_tree->SelectNode(first);
-        m_tree->scrollToItem(first);
+        m_tree->scrollToNode(first);
     }
     // The build may have selected the first node already, which is no
     // change of selection: follow it here.
@@ -211,11 +211,11 @@ void TItemPage::SyncSelection()
     m_cursor.setFiltered(false);
     const bool found =
         tag != 0 && m_cursor.locate({QStringLiteral("Tag"), QStringLiteral("Count_Id")}, {tag, m_app.currentCountId});
-    QTreeWidgetItem *selected = m_tree->SelectedNode();
+    CountNode *selected = m_tree->SelectedNode();
     if (!found)
         m_cursor.setFiltered(true); // the panel shows no row
-    SelectionFollowed(found, tag, found && selected && m_tree->itemAbove(selected),
-                      found && selected && m_tree->itemBelow(selected));
+    SelectionFollowed(found, tag, found && selected && m_tree->nodeAbove(selected),
+                      found && selected && m_tree->nodeBelow(selected));
     emit SelectionSynced();
     emit CommandsChanged();
 }

@@ -38,7 +38,7 @@ class TFilesPage;
 class TFindForm;
 class TFormFilter;
 class TTransPage;
-class TTreeNode;
+struct CountNode;
 class WorkingCopy;
 struct AppState;
 
@@ -77,7 +77,7 @@ public:
     void RefreshTitle();
     void RefreshSummary();
     void RefreshSummaryIfStale();
-    void RefreshTransTotals(const TTreeNode *node);
+    void RefreshTransTotals(const CountNode *node);
     void RefreshTransTotalsIfShown();
     void ApplyReadOnlyState();
     // Rebuilds both trees and the summary now (after a filter change).

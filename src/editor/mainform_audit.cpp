@@ -34,7 +34,7 @@ void TMainForm::SelectItem(bool file, qint64 tag)
 {
     TItemPage *page = file ? static_cast<TItemPage *>(m_filesPage) : static_cast<TItemPage *>(m_transPage);
     m_pages->setCurrentIndex(file ? FilesPage : TransactionsPage);
-    if (TTreeNode *node = page->tree()->FindNodeById(QString::number(tag)))
+    if (CountNode *node = page->tree()->FindNodeById(QString::number(tag)))
         page->tree()->SelectNode(node);
 }
 

@@ -176,16 +176,16 @@ void TMainForm::RefreshSummaryIfStale()
     m_summary->RefreshSummary();
 }
 
-void TMainForm::RefreshTransTotals(const TTreeNode *node)
+void TMainForm::RefreshTransTotals(const CountNode *node)
 {
-    m_summary->RefreshTransTotals(node ? node->modelNode() : nullptr);
+    m_summary->RefreshTransTotals(node);
 }
 
 void TMainForm::RefreshTransTotalsIfShown()
 {
     if (activePage() != TransactionsPage || !m_transPage->TotalsTabActive())
         return;
-    if (const TTreeNode *node = m_transPage->tree()->SelectedNode())
+    if (const CountNode *node = m_transPage->tree()->SelectedNode())
         RefreshTransTotals(node);
 }
 
@@ -233,8 +233,8 @@ void TMainForm::MovePrevious()
 {
     const bool trans = activePage() == TransactionsPage;
     TDBTreeView *tree = trans ? m_transPage->tree() : m_filesPage->tree();
-    if (QTreeWidgetItem *selected = tree->SelectedNode())
-        if (QTreeWidgetItem *previous = tree->itemAbove(selected))
+    if (CountNode *selected = tree->SelectedNode())
+        if (CountNode *previous = tree->nodeAbove(selected))
             if (m_editing->CanLeaveRow(trans, previous))
                 tree->SelectNode(previous);
 }
@@ -243,8 +243,8 @@ void TMainForm::MoveNext()
 {
     const bool trans = activePage() == TransactionsPage;
     TDBTreeView *tree = trans ? m_transPage->tree() : m_filesPage->tree();
-    if (QTreeWidgetItem *selected = tree->SelectedNode())
-        if (QTreeWidgetItem *next = tree->itemBelow(selected))
+    if (CountNode *selected = tree->SelectedNode())
+        if (CountNode *next = tree->nodeBelow(selected))
             if (m_editing->CanLeaveRow(trans, next))
                 tree->SelectNode(next);
 }
@@ -280,8 +280,8 @@ void TMainForm::HierarchyCommand(TEditorCommands::Id id)
     default:
         return;
     }
-    QTreeWidgetItem *selected = tree->SelectedNode();
-    m_session->setTransNeighbours(selected && tree->itemAbove(selected), selected && tree->itemBelow(selected));
+    CountNode *selected = tree->SelectedNode();
+    m_session->setTransNeighbours(selected && tree->nodeAbove(selected), selected && tree->nodeBelow(selected));
 }
 
 void TMainForm::GoThroughTransactions()
@@ -290,8 +290,8 @@ void TMainForm::GoThroughTransactions()
     const QTime started = QTime::currentTime();
     TDBTreeView *tree = m_transPage->tree();
     for (int i = 0; i < 10; ++i) {
-        QTreeWidgetItem *selected = tree->SelectedNode();
-        QTreeWidgetItem *next = selected ? tree->itemBelow(selected) : nullptr;
+        CountNode *selected = tree->SelectedNode();
+        CountNode *next = selected ? tree->nodeBelow(selected) : nullptr;
         if (!next)
             break;
         tree->SelectNode(next);

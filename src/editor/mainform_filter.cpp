@@ -164,7 +164,7 @@ void TMainForm::FindNext()
         return;
     const bool trans = page == TransactionsPage;
     TDBTreeView *tree = trans ? m_transPage->tree() : m_filesPage->tree();
-    TTreeNode *found = nullptr;
+    CountNode *found = nullptr;
     {
         WaitCursor busy;
         found = tree->FindText(text, m_findForm->backwards(), m_findForm->matchCase());
@@ -177,10 +177,10 @@ void TMainForm::FindNext()
     if (!m_editing->CanLeaveRow(trans, found))
         return;
     // A node inside a collapsed group is shown as well as selected.
-    for (QTreeWidgetItem *up = found->parent(); up; up = up->parent())
-        up->setExpanded(true);
+    for (CountNode *up = found->parent; up; up = up->parent)
+        tree->setNodeExpanded(up, true);
     tree->SelectNode(found);
-    tree->scrollToItem(found);
+    tree->scrollToNode(found);
 }
 
 void TMainForm::SearchMenuShown()

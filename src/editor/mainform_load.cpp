@@ -208,7 +208,7 @@ void TMainForm::ApplyReadOnlyState()
     m_filesPage->ApplyReadOnly(readOnly, type);
     RefreshTitle();
     for (TDBTreeView *tree : {m_transPage->tree(), m_filesPage->tree()})
-        if (QTreeWidgetItem *first = tree->topLevelItem(0))
+        if (CountNode *first = tree->topLevelNode(0))
             tree->SelectNode(first);
     m_transPage->SyncSelection();
     m_filesPage->SyncSelection();

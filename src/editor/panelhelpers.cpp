@@ -30,10 +30,10 @@ bool TLeaveGuard::eventFilter(QObject *watched, QEvent *event)
 bool TLeaveGuard::MousePressed(QEvent *event)
 {
     const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
-    QTreeWidgetItem *target = m_tree->itemAt(pos);
+    CountNode *target = m_tree->nodeAt(pos);
     // Clicks on the node itself, on empty space or on an expand mark do not
     // move the selection.
-    if (!target || target == m_tree->currentItem() || pos.x() < m_tree->visualItemRect(target).left())
+    if (!target || target == m_tree->SelectedNode() || pos.x() < m_tree->nodeRect(target).left())
         return false;
     switch (m_leave(target)) {
     case LeaveResult::NothingPending:
@@ -65,8 +65,8 @@ bool TLeaveGuard::KeyPressed(QEvent *event)
 void NameFollowsTree(QLineEdit *nameEdit, TDBTreeView *tree)
 {
     QObject::connect(nameEdit, &QLineEdit::textEdited, tree, [tree](const QString &text) {
-        if (QTreeWidgetItem *node = tree->SelectedNode())
-            node->setText(0, text);
+        if (CountNode *node = tree->SelectedNode())
+            tree->SetTypedText(node, text);
     });
 }
 

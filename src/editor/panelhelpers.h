@@ -9,9 +9,10 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QTreeWidgetItem;
 
 namespace qm {
+
+struct CountNode;
 
 class TableCursor;
 class TDBTreeView;
@@ -24,7 +25,7 @@ class TLeaveGuard : public QObject
     Q_OBJECT
 
 public:
-    using LeaveFunction = std::function<LeaveResult(const QTreeWidgetItem *target)>;
+    using LeaveFunction = std::function<LeaveResult(const CountNode *target)>;
 
     TLeaveGuard(TDBTreeView *tree, LeaveFunction leave);
 

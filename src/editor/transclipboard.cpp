@@ -18,6 +18,8 @@
 
 #include <QShortcut>
 
+#include <utility>
+
 namespace qm {
 
 namespace {
@@ -78,8 +80,7 @@ TTransClipboard::TTransClipboard(EditingSession &session, const EditorPages &pag
     });
     // A drop is a user action of its own, as a command is.
     tree().setOnDropNode([this](const QString &key) { m_commands.RunAction(-1, [&] { DropOn(key); }); });
-    connect(&m_trans, &TTransEditing::NodeDeleting, this, [this](QTreeWidgetItem *node) {
-        const TTreeNode *deleted = TDBTreeView::NodeOf(node);
+    connect(&m_trans, &TTransEditing::NodeDeleting, this, [this](CountNode *deleted) {
         if (deleted && deleted->info.key == m_markedKey)
             ClearMark();
     });
@@ -104,14 +105,14 @@ bool TTransClipboard::TreeHasFocus() const
 
 // --- Marking ---
 
-TTreeNode *TTransClipboard::markedNode() const
+CountNode *TTransClipboard::markedNode() const
 {
     return m_markedKey.isEmpty() ? nullptr : tree().FindNodeById(m_markedKey);
 }
 
-void TTransClipboard::Mark(TTreeNode *node, ClipboardMode mode)
+void TTransClipboard::Mark(CountNode *node, ClipboardMode mode)
 {
-    if (TTreeNode *previous = markedNode())
+    if (CountNode *previous = markedNode())
         tree().SetNodeCut(previous, false);
     const bool marking = node && mode != ClipboardMode::None;
     m_markedKey = marking ? node->info.key : QString();
@@ -125,7 +126,7 @@ void TTransClipboard::Mark(TTreeNode *node, ClipboardMode mode)
 void TTransClipboard::Cut()
 {
     if (TreeHasFocus()) {
-        if (TTreeNode *node = tree().SelectedNode()) {
+        if (CountNode *node = tree().SelectedNode()) {
             Mark(node, ClipboardMode::Cut);
             return;
         }
@@ -138,7 +139,7 @@ void TTransClipboard::Cut()
 void TTransClipboard::Copy()
 {
     if (TreeHasFocus()) {
-        if (TTreeNode *node = tree().SelectedNode()) {
+        if (CountNode *node = tree().SelectedNode()) {
             Mark(node, ClipboardMode::Copy);
             return;
         }
@@ -153,12 +154,12 @@ void TTransClipboard::Paste()
     if (m_session.isReadOnly())
         return;
     if (TreeHasFocus() && HasMark()) {
-        TTreeNode *marked = markedNode();
+        CountNode *marked = markedNode();
         if (!marked) {
             m_messages.error(text::MarkedTransGone);
             return;
         }
-        TTreeNode *target = tree().SelectedNode();
+        CountNode *target = tree().SelectedNode();
         if (!target)
             return;
         if (m_session.state().clipboardMode == ClipboardMode::Copy)
@@ -176,20 +177,20 @@ void TTransClipboard::DropOn(const QString &targetKey)
 {
     if (m_session.isReadOnly())
         return;
-    TTreeNode *source = tree().SelectedNode();
-    TTreeNode *target = tree().FindNodeById(targetKey);
+    CountNode *source = tree().SelectedNode();
+    CountNode *target = tree().FindNodeById(targetKey);
     if (source && target)
         MoveSubtree(source, target);
 }
 
 // --- Shared steps ---
 
-bool TTransClipboard::MayPaste(const TTreeNode *source, const TTreeNode *target, bool copy)
+bool TTransClipboard::MayPaste(const CountNode *source, const CountNode *target, bool copy)
 {
     if (!source || !target)
         return false;
     QStringList owners;
-    for (const TTreeNode *p = target->parentNode(); p; p = p->parentNode())
+    for (const CountNode *p = target->parent; p; p = p->parent)
         owners << p->info.key;
     switch (CheckPaste(source->info.key, target->info.key, owners)) {
     case PasteCheck::Allowed:
@@ -204,7 +205,7 @@ bool TTransClipboard::MayPaste(const TTreeNode *source, const TTreeNode *target,
     return false;
 }
 
-QList<TTransClipboard::CopyItem> TTransClipboard::Subtree(TTreeNode *root)
+QList<TTransClipboard::CopyItem> TTransClipboard::Subtree(CountNode *root)
 {
     // Depth first, each node before its children, the children in the
     // tree's order.
@@ -214,14 +215,13 @@ QList<TTransClipboard::CopyItem> TTransClipboard::Subtree(TTreeNode *root)
         const CopyItem item = pending.takeLast();
         const int index = int(items.size());
         items.append(item);
-        for (int c = item.source->childCount() - 1; c >= 0; --c)
-            if (TTreeNode *child = item.source->childNode(c))
-                pending.append({child, index});
+        for (auto it = item.source->children.rbegin(); it != item.source->children.rend(); ++it)
+            pending.append({*it, index});
     }
     return items;
 }
 
-bool TTransClipboard::StorePending(TTreeNode *&source, TTreeNode *&target)
+bool TTransClipboard::StorePending(CountNode *&source, CountNode *&target)
 {
     const QString sourceKey = source->info.key;
     const QString targetKey = target->info.key;
@@ -240,13 +240,13 @@ void TTransClipboard::RebuildAfterFailure(const QString &selectKey)
     m_session.transTbl().refresh();
     RefreshLinkCursor(&m_session.filesLinkTbl());
     m_pages.trans->Reload(m_session.appState().currentCountId, m_session.appState().filterActive);
-    if (TTreeNode *node = tree().FindNodeById(selectKey))
+    if (CountNode *node = tree().FindNodeById(selectKey))
         tree().SelectNode(node);
 }
 
 // --- Copying ---
 
-void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
+void TTransClipboard::CopySubtree(CountNode *source, CountNode *target)
 {
     if (!MayPaste(source, target, true))
         return;
@@ -255,18 +255,19 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
     const QList<CopyItem> items = Subtree(source);
     const int owner = PasteOwner(target->info);
     const QString targetKey = target->info.key;
-    QList<TTreeNode *> copies;
+    QList<CountNode *> copies;
     QString failure;
     {
         HeldUpdates held(&tree(), m_pages.trans->panel(), m_session.transTbl());
         m_session.setTransEditMode(EditMode::Copying);
         WaitCursor busy;
+        CountNode *root = nullptr;
         try {
-            std::unique_ptr<TTreeNode> root;
             copies = WriteCopies(items, owner, root);
             // Shown only once it is stored.
-            tree().AddSubtree(root.release());
+            tree().AddSubtree(std::exchange(root, nullptr));
         } catch (const StoreError &e) {
+            tree().DiscardDetached(root);
             failure = e.message();
         }
         if (failure.isEmpty())
@@ -285,14 +286,13 @@ void TTransClipboard::CopySubtree(TTreeNode *source, TTreeNode *target)
     tree().SelectNode(copies.first());
 }
 
-QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, int owner,
-                                                std::unique_ptr<TTreeNode> &root)
+QList<CountNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, int owner, CountNode *&root)
 {
     QList<SubtreeCopyItem> sources;
     for (const CopyItem &item : items)
         sources.append({item.source->info.key.toInt(), item.parent});
     const int total = int(items.size());
-    QList<TTreeNode *> copies;
+    QList<CountNode *> copies;
     const auto show = [&](int i, const CopiedTrans &copied) {
         m_session.showStatus(QStringLiteral("Copying %1 of %2").arg(i + 1).arg(total));
         RowUpdateSource row;
@@ -303,16 +303,16 @@ QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, in
         row.set(QStringLiteral("Complexity"), copied.complexity);
         row.set(QStringLiteral("Type"), copied.type);
         row.set(QStringLiteral("Change_Type"), copied.changeType);
-        TTreeNode *copy = tree().NewDetachedNode(row);
+        CountNode *copy = tree().NewDetachedNode(row);
         if (!copy)
             throw StoreError(text::TransAddFailed);
         const int parent = items[i].parent;
         if (parent < 0) {
-            root.reset(copy);
+            root = copy;
         } else {
             // The values add up within the copy; the copy's total goes up
             // the tree once, when it is put in.
-            copies[parent]->addChild(copy);
+            tree().AddDetachedChild(copies[parent], copy);
             tree().AddToNodeValue(copy->info.value, copies[parent]);
         }
         copies.append(copy);
@@ -321,26 +321,26 @@ QList<TTreeNode *> TTransClipboard::WriteCopies(const QList<CopyItem> &items, in
     return copies;
 }
 
-void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<TTreeNode *> &copies)
+void TTransClipboard::FinishCopies(const QList<CopyItem> &items, const QList<CountNode *> &copies)
 {
     m_session.transTbl().refresh();
     RefreshLinkCursor(&m_session.filesLinkTbl());
     // The copy went in by its name: its new level is put in the tree's
     // order as a whole, once.
-    tree().SortChildren(copies.first()->parentNode());
+    tree().SortChildren(copies.first()->parent);
     for (int i = 0; i < copies.size(); ++i)
-        if (items[i].source->isExpanded())
-            copies[i]->setExpanded(true);
+        if (tree().isNodeExpanded(items[i].source))
+            tree().setNodeExpanded(copies[i], true);
     // Groups drawn greyed while they held nothing get their picture again.
-    for (TTreeNode *copy : copies)
-        if (copy->childCount() > 0)
+    for (CountNode *copy : copies)
+        if (!copy->children.empty())
             m_pages.trans->RefreshImagesUp(copy);
-    m_pages.trans->RefreshImagesUp(copies.first()->parentNode());
+    m_pages.trans->RefreshImagesUp(copies.first()->parent);
 }
 
 // --- Moving ---
 
-void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
+void TTransClipboard::MoveSubtree(CountNode *source, CountNode *target)
 {
     if (!MayPaste(source, target, false))
         return;
@@ -354,8 +354,8 @@ void TTransClipboard::MoveSubtree(TTreeNode *source, TTreeNode *target)
         HeldUpdates held(&tree(), m_pages.trans->panel(), m_session.transTbl());
         written = MoveTrans(m_db, m_session.appState().currentCountId, sourceKey.toInt(), owner);
         if (written) {
-            TTreeNode *oldParent = source->parentNode();
-            TTreeNode *newParent = into ? target : target->parentNode();
+            CountNode *oldParent = source->parent;
+            CountNode *newParent = into ? target : target->parent;
             if (oldParent != newParent) {
                 tree().AddToNodeValue(source->info.value, newParent);
                 tree().AddToNodeValue(-source->info.value, oldParent);

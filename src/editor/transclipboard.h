@@ -18,7 +18,7 @@ class TDBTreeView;
 class TEditMenu;
 class TEditorCommands;
 class TTransEditing;
-class TTreeNode;
+struct CountNode;
 class WorkingCopy;
 
 namespace text {
@@ -50,40 +50,41 @@ public:
 
     // The node marked by Cut or Copy; null when nothing is marked or the
     // node has gone from the tree.
-    TTreeNode *markedNode() const;
+    CountNode *markedNode() const;
     bool HasMark() const { return !m_markedKey.isEmpty() && m_session.state().clipboardMode != ClipboardMode::None; }
     // Unmarks the node marked before; a node and a mode other than none
     // mark it (dimmed).
-    void Mark(TTreeNode *node, ClipboardMode mode);
+    void Mark(CountNode *node, ClipboardMode mode);
     void ClearMark() { Mark(nullptr, ClipboardMode::None); }
 
     // The two pastes, also run by a drop. The target's placement decides
     // the new owner: into a group, else beside the target.
-    void CopySubtree(TTreeNode *source, TTreeNode *target);
-    void MoveSubtree(TTreeNode *source, TTreeNode *target);
+    void CopySubtree(CountNode *source, CountNode *target);
+    void MoveSubtree(CountNode *source, CountNode *target);
 
     TEditMenu &editMenu() { return *m_menu; }
 
 private:
     struct CopyItem
     {
-        TTreeNode *source = nullptr;
+        CountNode *source = nullptr;
         int parent = -1; // index of the source's parent in the list
     };
 
     TDBTreeView &tree() const;
     bool TreeHasFocus() const;
     void DropOn(const QString &targetKey);
-    static QList<CopyItem> Subtree(TTreeNode *root);
+    static QList<CopyItem> Subtree(CountNode *root);
     // The paste rule on the nodes' keys; says why it is refused.
-    bool MayPaste(const TTreeNode *source, const TTreeNode *target, bool copy);
+    bool MayPaste(const CountNode *source, const CountNode *target, bool copy);
     // Stores a pending edit first and finds both nodes again; false when
     // the edit could not be stored or a node went with it.
-    bool StorePending(TTreeNode *&source, TTreeNode *&target);
+    bool StorePending(CountNode *&source, CountNode *&target);
     // Writes the rows and links in one transaction and builds their nodes
     // outside the tree, under root.
-    QList<TTreeNode *> WriteCopies(const QList<CopyItem> &items, int owner, std::unique_ptr<TTreeNode> &root);
-    void FinishCopies(const QList<CopyItem> &items, const QList<TTreeNode *> &copies);
+    // root is the copy's root once made; the caller's to put in or discard.
+    QList<CountNode *> WriteCopies(const QList<CopyItem> &items, int owner, CountNode *&root);
+    void FinishCopies(const QList<CopyItem> &items, const QList<CountNode *> &copies);
     void RebuildAfterFailure(const QString &selectKey);
 
     EditingSession &m_session;

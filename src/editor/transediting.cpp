@@ -80,7 +80,7 @@ void TTransEditing::Insert(bool child)
     if (m_session.isReadOnly() || (m_cursor.isEditing() && !StoreRow()))
         return;
     int owner = 0;
-    if (const TTreeNode *selected = m_tree.SelectedNode()) {
+    if (const CountNode *selected = m_tree.SelectedNode()) {
         if (!child)
             owner = selected->info.parentKey.toInt();
         else if (selected->info.type == code::TransGroup)
@@ -119,13 +119,13 @@ void TTransEditing::StartNewRow(int owner)
     m_session.setCurrentTransTag(m_newTag);
     emit RowStarted();
 
-    TTreeNode *node = m_tree.AddUncommittedNode(QString::number(m_newTag), QString::number(owner), type);
+    CountNode *node = m_tree.AddUncommittedNode(QString::number(m_newTag), QString::number(owner), type);
     if (!node) {
         m_cursor.cancel();
         return;
     }
     m_tree.SetNodeImage(node, IndexOfType(type));
-    m_session.setTransNeighbours(m_tree.itemAbove(node) != nullptr, m_tree.itemBelow(node) != nullptr);
+    m_session.setTransNeighbours(m_tree.nodeAbove(node) != nullptr, m_tree.nodeBelow(node) != nullptr);
     emit CommandsChanged();
 }
 
@@ -156,7 +156,7 @@ bool TTransEditing::BeforePost(TableCursor &cursor)
 QString TTransEditing::StoredTypeOfNode(int tag) const
 {
     // The node still carries the type from before this edit.
-    if (const TTreeNode *node = m_tree.FindNodeById(QString::number(tag)))
+    if (const CountNode *node = m_tree.FindNodeById(QString::number(tag)))
         return node->info.type;
     return StoredTransType(m_db, m_app.currentCountId, tag);
 }
@@ -209,7 +209,7 @@ void TTransEditing::AfterPost()
         m_tree.RefreshNodeFromUpdateSource();
     } else if (mode == EditMode::Editing) {
         const int tag = int(m_cursor.intValue(kTag));
-        const TTreeNode *node = m_tree.FindNodeById(QString::number(tag));
+        const CountNode *node = m_tree.FindNodeById(QString::number(tag));
         if (node)
             DeleteLinksNotFitting(tag, node->info.type, m_cursor.text(kType).trimmed());
         m_tree.RefreshNodeFromUpdateSource();
@@ -253,7 +253,7 @@ void TTransEditing::TypeChosen(int index)
 
 void TTransEditing::DeleteTransaction()
 {
-    TTreeNode *node = NodeToDelete();
+    CountNode *node = NodeToDelete();
     if (!node)
         return;
     emit NodeDeleting(node);
@@ -261,7 +261,7 @@ void TTransEditing::DeleteTransaction()
     m_tree.DeleteSelectedNode();
     if (!m_deleteAllowed)
         return;
-    if (m_tree.topLevelItemCount() == 0)
+    if (m_tree.topLevelNodeCount() == 0)
         m_cursor.setFiltered(true); // the panel shows no row
     m_session.addChanges();
     emit CommandsChanged();
@@ -270,8 +270,8 @@ void TTransEditing::DeleteTransaction()
 void TTransEditing::BeforeDelete(const QString &key, bool &allow)
 {
     const int tag = key.toInt();
-    const TTreeNode *node = m_tree.FindNodeById(key);
-    const QString refusal = TransDeleteRefusal(m_db, m_app.currentCountId, tag, node ? node->childCount() : 0);
+    const CountNode *node = m_tree.FindNodeById(key);
+    const QString refusal = TransDeleteRefusal(m_db, m_app.currentCountId, tag, node ? int(node->children.size()) : 0);
     if (!refusal.isEmpty()) {
         m_messages.error(refusal);
         return;
@@ -322,7 +322,7 @@ void TTransEditing::ShowRecounted(const QList<int> &tags)
         if (LocateTag(tag))
             m_tree.RefreshNodeFromUpdateSource();
     }
-    if (TTreeNode *node = m_tree.FindNodeById(selected))
+    if (CountNode *node = m_tree.FindNodeById(selected))
         m_tree.SelectNode(node);
 }
 

@@ -41,7 +41,7 @@ signals:
     // The type changed: the panel adapts.
     void TypeChanged();
     // The selected node is about to be deleted.
-    void NodeDeleting(QTreeWidgetItem *node);
+    void NodeDeleting(CountNode *node);
 
 protected:
     bool BeforePost(TableCursor &cursor) override;

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -139,15 +138,13 @@ void TTransPage::RefreshImages()
 {
     // A group's picture depends on its value, known only once the values
     // of its items have rippled up.
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if (TTreeNode *node = TDBTreeView::NodeOf(*it))
-            m_tree->SetNodeImage(node, NodeImage(node->info));
+    m_tree->ChooseImages();
 }
 
-void TTransPage::RefreshImagesUp(TTreeNode *node)
+void TTransPage::RefreshImagesUp(CountNode *node)
 {
-    for (TTreeNode *n = node; n; n = n->parentNode())
-        m_tree->SetNodeImage(n, NodeImage(n->info));
+    for (CountNode *n = node; n; n = n->parent)
+        m_tree->SetNodeImage(n, -1);
 }
 
 void TTransPage::SelectionFollowed(bool found, int tag, bool hasPrev, bool hasNext)

@@ -7,7 +7,7 @@ class QTreeWidget;
 namespace qm {
 
 class TSummaryListView;
-class TTreeNode;
+struct CountNode;
 struct TNodeInfo;
 
 // The "Transactions" page: the transaction hierarchy with its properties
@@ -46,7 +46,7 @@ public:
     // Chooses every node's picture again from its record and value.
     void RefreshImages();
     // The same for one node and every group above it.
-    void RefreshImagesUp(TTreeNode *node);
+    void RefreshImagesUp(CountNode *node);
     void ApplyReadOnly(bool readOnly, const QString &countType) override;
     void SetDebugFieldsVisible(bool on);
     bool TotalsTabActive() const;

@@ -89,7 +89,7 @@ void TTransPanelBinding::ConnectEditing()
     connect(m_page.okButton(), &QPushButton::clicked, editing, &TTransEditing::StoreRow);
     connect(m_page.cancelButton(), &QPushButton::clicked, editing, &TTransEditing::CancelRow);
     connect(m_page.complexityButton(), &QPushButton::clicked, this, &TTransPanelBinding::LinkFilesRequested);
-    connect(m_page.tree(), &QTreeWidget::itemDoubleClicked, this, &TTransPanelBinding::LinkFilesRequested);
+    connect(m_page.tree(), &QAbstractItemView::doubleClicked, this, &TTransPanelBinding::LinkFilesRequested);
     connect(m_page.panelTabs(), &QTabWidget::currentChanged, this, &TTransPanelBinding::RefreshDetails);
 
     connect(editing, &TTransEditing::PanelRequested, this, [this] {
@@ -106,7 +106,7 @@ void TTransPanelBinding::ConnectEditing()
     connect(editing, &TTransEditing::SyncRequested, &m_page, &TTransPage::SyncSelection);
     connect(editing, &TTransEditing::CommandsChanged, this, &TTransPanelBinding::CommandsChanged);
 
-    new TLeaveGuard(m_page.tree(), [editing](const QTreeWidgetItem *target) { return editing->LeaveRow(target); });
+    new TLeaveGuard(m_page.tree(), [editing](const CountNode *target) { return editing->LeaveRow(target); });
     NameFollowsTree(m_page.nameEdit(), m_page.tree());
     EditOnRightClick(m_page.memo(), m_trans, [this] { return m_session.isReadOnly(); });
 }

@@ -20,7 +20,9 @@ struct CountTree::Ops
     {
         node->parent = parent;
         node->attached = true;
-        tree.listOf(parent).push_back(node);
+        std::vector<CountNode *> &list = tree.listOf(parent);
+        node->row = int(list.size());
+        list.push_back(node);
     }
     bool index(CountNode *node, qint64 key) { return tree.Index(node, key); }
     CountNode *find(qint64 key) { return tree.m_index.value(key); }
@@ -50,9 +52,17 @@ void CountTree::Load(Database &db, const TreeConfig &config, const StoreQuery *p
         throw;
     }
     const auto textOf = [this](const CountNode *node) { return Text(*node); };
-    SortSiblings(m_topLevel, textOf);
+    if (SortSiblings(m_topLevel, textOf))
+        renumber(m_topLevel);
     for (CountNode &node : m_pool)
-        SortSiblings(node.children, textOf);
+        if (SortSiblings(node.children, textOf))
+            renumber(node.children);
+}
+
+void CountTree::renumber(std::vector<CountNode *> &list, size_t from)
+{
+    for (size_t i = from; i < list.size(); ++i)
+        list[i]->row = int(i);
 }
 
 void CountTree::Clear()
@@ -139,12 +149,15 @@ void CountTree::detach(CountNode *node)
     if (!node->attached)
         return;
     std::vector<CountNode *> &list = listOf(node->parent);
-    // Mostly the last or first of its list: the search starts at the end.
-    const auto it = std::find(list.rbegin(), list.rend(), node);
-    if (it != list.rend())
-        list.erase(std::next(it).base());
+    // The row is known; a list changed behind the tree's back is searched.
+    auto it = node->row >= 0 && size_t(node->row) < list.size() && list[size_t(node->row)] == node
+        ? list.begin() + node->row
+        : std::find(list.begin(), list.end(), node);
+    if (it != list.end())
+        renumber(list, size_t(list.erase(it) - list.begin()));
     node->attached = false;
     node->parent = nullptr;
+    node->row = -1;
 }
 
 void CountTree::SetChildren(CountNode *parent, std::vector<CountNode *> children)
@@ -160,9 +173,43 @@ void CountTree::SetChildren(CountNode *parent, std::vector<CountNode *> children
         node->attached = true;
     }
     for (CountNode *old : list)
-        if (!old->attached)
+        if (!old->attached) {
             old->parent = nullptr;
+            old->row = -1;
+        }
     list = std::move(children);
+    renumber(list);
+}
+
+void CountTree::Insert(CountNode *parent, int pos, CountNode *node)
+{
+    detach(node);
+    std::vector<CountNode *> &list = listOf(parent);
+    if (pos < 0 || size_t(pos) > list.size())
+        pos = int(list.size());
+    list.insert(list.begin() + pos, node);
+    node->parent = parent;
+    node->attached = true;
+    renumber(list, size_t(pos));
+}
+
+void CountTree::DestroySubtree(CountNode *root, const std::function<void(CountNode *)> &visit)
+{
+    if (!root)
+        return;
+    detach(root);
+    // With a list of its own: a hierarchy from damaged data may be deeper
+    // than the call stack.
+    std::vector<CountNode *> pending{root};
+    while (!pending.empty()) {
+        CountNode *node = pending.back();
+        pending.pop_back();
+        if (visit)
+            visit(node);
+        pending.insert(pending.end(), node->children.cbegin(), node->children.cend());
+        node->children.clear();
+        Destroy(node);
+    }
 }
 
 void CountTree::Destroy(CountNode *node)
@@ -172,6 +219,7 @@ void CountTree::Destroy(CountNode *node)
     for (CountNode *child : node->children) {
         child->parent = nullptr;
         child->attached = false;
+        child->row = -1;
     }
     *node = CountNode();
     m_free.push_back(node);

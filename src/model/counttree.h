@@ -26,8 +26,11 @@ struct CountNode
     bool attached = false;
     // A group row, or an owner that items were put under: shown open.
     bool isBranch = false;
-    // The item a view shows the node with; the view's to set and to clear.
-    void *viewItem = nullptr;
+    // Where the node stands in its list; -1 while in none.
+    int row = -1;
+    // The picture a view chose for the node; -1: the view's own choice from
+    // the record. The view's to set.
+    int image = -1;
 };
 
 class CountTree
@@ -49,6 +52,11 @@ public:
     const TreeConfig &config() const { return m_config; }
     TreeConfig &config() { return m_config; }
     const std::vector<CountNode *> &topLevel() const { return m_topLevel; }
+    // parent's children, or the top level for null.
+    const std::vector<CountNode *> &ListOf(const CountNode *parent) const
+    {
+        return parent ? parent->children : m_topLevel;
+    }
     // Nodes alive, in the tree or not.
     qsizetype size() const { return m_live; }
     qsizetype indexedCount() const { return m_index.size(); }
@@ -76,6 +84,12 @@ public:
     // order: each leaves the list it was in, and a former child not among
     // them is left out of every list.
     void SetChildren(CountNode *parent, std::vector<CountNode *> children);
+    // The node leaves its list and goes into parent's children (the top
+    // level for null) at pos, or at the end when pos is out of range.
+    void Insert(CountNode *parent, int pos, CountNode *node);
+    // The node leaves its list, and every node of its subtree is freed.
+    // visit sees each node before it goes.
+    void DestroySubtree(CountNode *root, const std::function<void(CountNode *)> &visit = {});
     // The node leaves its list and the index and is freed; its children are
     // left out of every list, for the caller to destroy or place again.
     void Destroy(CountNode *node);
@@ -84,6 +98,7 @@ private:
     struct Ops;
     std::vector<CountNode *> &listOf(CountNode *parent) { return parent ? parent->children : m_topLevel; }
     void detach(CountNode *node);
+    static void renumber(std::vector<CountNode *> &list, size_t from = 0);
 
     TreeConfig m_config;
     // Nodes live in blocks rather than one allocation each; a freed node is

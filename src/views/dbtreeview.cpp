@@ -1,7 +1,6 @@
 #include "views/dbtreeview.h"
 
 #include "model/treebuilder.h"
-#include "store/collation.h"
 #include "views/dbtreeview_p.h"
 #include "views/updatesource.h"
 #include "views/widgetdialogservice.h"
@@ -11,79 +10,24 @@
 
 namespace qm {
 
-// --- TTreeNode ---
+// --- Set-up ---
 
-TTreeNode::TTreeNode(TDBTreeView *view, CountNode *node)
-    : QTreeWidgetItem(NodeType), info(node->info), m_view(view), m_node(node)
+TDBTreeView::TDBTreeView(QWidget *parent) : QTreeView(parent), m_config(m_tree.config())
 {
-    node->viewItem = this;
-}
-
-TTreeNode::~TTreeNode()
-{
-    if (m_view)
-        m_view->forgetNode(this);
-}
-
-TTreeNode *TTreeNode::parentNode() const
-{
-    return TDBTreeView::NodeOf(parent());
-}
-
-TTreeNode *TTreeNode::childNode(int i) const
-{
-    return TDBTreeView::NodeOf(child(i));
-}
-
-namespace {
-
-bool isTextRole(int column, int role)
-{
-    return column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole);
-}
-
-} // namespace
-
-QVariant TTreeNode::data(int column, int role) const
-{
-    if (isTextRole(column, role) && !m_ownText)
-        return info.uncommitted ? QStringLiteral("__") : m_view->NodeText(info);
-    return QTreeWidgetItem::data(column, role);
-}
-
-void TTreeNode::setData(int column, int role, const QVariant &value)
-{
-    if (isTextRole(column, role))
-        m_ownText = true;
-    QTreeWidgetItem::setData(column, role, value);
-}
-
-bool TTreeNode::operator<(const QTreeWidgetItem &other) const
-{
-    return CompareText(text(0), other.text(0)) < 0;
-}
-
-// --- TDBTreeView: set-up ---
-
-TDBTreeView::TDBTreeView(QWidget *parent) : QTreeWidget(parent), m_config(m_tree.config())
-{
-    setColumnCount(1);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current, QTreeWidgetItem *) { onCurrentItemChanged(current); });
+    m_model = new Model(*this);
+    setModel(m_model);
 }
 
 TDBTreeView::~TDBTreeView()
 {
-    // Nodes report their removal to the view, so they must go while the
-    // view's own members still exist.
-    m_destroying = true;
+    // The model reads the tree while the view takes its leave of it; the
+    // selection it drops is no change the owner, itself going, should hear.
     ChangeLock lock(*this);
-    m_clearing = true;
-    clear();
-    m_tree.Clear();
+    blockSignals(true);
+    setModel(nullptr);
 }
 
 void TDBTreeView::setUDataSource(UpdateSource *source)
@@ -108,6 +52,8 @@ void TDBTreeView::setSortType(TSortType type)
 void TDBTreeView::setImages(const QList<QIcon> &images)
 {
     m_images = images;
+    m_cutImages.clear();
+    viewport()->update();
 }
 
 QColor TDBTreeView::FontColour() const
@@ -124,21 +70,111 @@ void TDBTreeView::ApplyFontColour()
 
 QString TDBTreeView::ActiveId() const
 {
-    const TTreeNode *node = SelectedNode();
+    const CountNode *node = SelectedNode();
     return node ? node->info.key : QString();
 }
 
-TTreeNode *TDBTreeView::SelectedNode() const
+CountNode *TDBTreeView::SelectedNode() const
 {
-    return NodeOf(currentItem());
+    return NodeOf(currentIndex());
 }
 
-TTreeNode *TDBTreeView::NodeOf(QTreeWidgetItem *item)
+CountNode *TDBTreeView::NodeOf(const QModelIndex &index) const
 {
-    return item && item->type() == TTreeNode::NodeType ? static_cast<TTreeNode *>(item) : nullptr;
+    return index.isValid() && index.model() == m_model ? Model::nodeOf(index) : nullptr;
 }
 
-// --- Tree and items ---
+QModelIndex TDBTreeView::IndexOf(const CountNode *node) const
+{
+    return isShown(node) ? m_model->indexOf(node) : QModelIndex();
+}
+
+bool TDBTreeView::isShown(const CountNode *node) const
+{
+    if (!node)
+        return false;
+    const CountNode *top = node;
+    for (; top->parent; top = top->parent)
+        if (!top->attached)
+            return false;
+    const std::vector<CountNode *> &list = m_tree.topLevel();
+    return top->attached && size_t(top->row) < list.size() && list[size_t(top->row)] == top;
+}
+
+// --- What the model shows ---
+
+QVariant TDBTreeView::nodeData(const CountNode &node, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return DisplayText(&node);
+    case Qt::DecorationRole:
+        return nodeIcon(node);
+    case Qt::FontRole:
+        if (&node == m_bold) {
+            QFont f = font();
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (m_cut.contains(&node))
+            return palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString TDBTreeView::DisplayText(const CountNode *node) const
+{
+    if (!node)
+        return {};
+    if (node == m_typed)
+        return m_typedText;
+    return node->info.uncommitted ? QStringLiteral("__") : NodeText(node->info);
+}
+
+QString TDBTreeView::NodeText(const TNodeInfo &info) const
+{
+    return qm::NodeText(info, m_config.valShow, m_config.units);
+}
+
+void TDBTreeView::SetTypedText(CountNode *node, const QString &text)
+{
+    if (!node)
+        return;
+    m_typed = node;
+    m_typedText = text;
+    nodeChanged(node);
+}
+
+int TDBTreeView::NodeImage(const CountNode *node) const
+{
+    if (!node)
+        return -1;
+    // Chosen when shown: a group's picture follows its value as it ripples.
+    return node->image >= 0 ? node->image : (m_onGetImage ? m_onGetImage(node->info) : -1);
+}
+
+QIcon TDBTreeView::nodeIcon(const CountNode &node) const
+{
+    const int image = NodeImage(&node);
+    if (image < 0 || image >= m_images.size())
+        return {};
+    if (!m_cut.contains(&node))
+        return m_images.at(image);
+    auto it = m_cutImages.constFind(image);
+    if (it == m_cutImages.constEnd()) {
+        const QSize size = iconSize().isValid() ? iconSize() : QSize(16, 16);
+        it = m_cutImages.insert(image,
+                                QIcon(m_images.at(image).pixmap(size, devicePixelRatio(), QIcon::Disabled)));
+    }
+    return *it;
+}
+
+// --- Tree changes, told to the model ---
 
 qint64 TDBTreeView::keyValue(const QString &key)
 {
@@ -150,141 +186,152 @@ bool TDBTreeView::isTopLevelKey(const QString &key)
     return IsTopLevelKey(key);
 }
 
-void TDBTreeView::indexNode(TTreeNode *node)
+void TDBTreeView::indexNode(CountNode *node)
 {
-    m_tree.Index(node->m_node);
+    m_tree.Index(node);
 }
 
-void TDBTreeView::unindexNode(TTreeNode *node)
+void TDBTreeView::unindexNode(CountNode *node)
 {
-    m_tree.Unindex(node->m_node);
+    m_tree.Unindex(node);
 }
 
-void TDBTreeView::forgetNode(TTreeNode *node)
+CountNode *TDBTreeView::createNode(const TNodeInfo &info)
 {
-    // A clear of the whole tree empties it once; taking every node out on
-    // the way would touch the whole index again, at random.
-    if (m_clearing)
+    return m_tree.Create(info);
+}
+
+void TDBTreeView::insertNode(CountNode *parent, int pos, CountNode *node)
+{
+    const int count = int(m_tree.ListOf(parent).size());
+    if (pos < 0 || pos > count)
+        pos = count;
+    m_model->beginInsertRows(IndexOf(parent), pos, pos);
+    m_tree.Insert(parent, pos, node);
+    m_model->endInsertRows();
+}
+
+void TDBTreeView::removeNode(CountNode *node)
+{
+    if (!isShown(node))
         return;
-    m_tree.Destroy(node->m_node);
-    if (m_bold == node)
-        m_bold = nullptr;
-    if (m_placeholder == node)
-        m_placeholder = nullptr;
+    m_model->beginRemoveRows(IndexOf(node->parent), node->row, node->row);
+    m_tree.DestroySubtree(node, [this](CountNode *gone) {
+        if (m_bold == gone)
+            m_bold = nullptr;
+        if (m_placeholder == gone)
+            m_placeholder = nullptr;
+        if (m_typed == gone)
+            m_typed = nullptr;
+        m_cut.remove(gone);
+    });
+    m_model->endRemoveRows();
 }
 
-TTreeNode *TDBTreeView::FindNodeById(const QString &key)
+void TDBTreeView::rearrange(const std::function<void()> &change)
 {
-    const CountNode *found = m_tree.FindNode(key);
+    emit m_model->layoutAboutToBeChanged();
+    // What the view keeps of the model (open nodes, the current one, the
+    // drop target) is kept by node, wherever the node goes.
+    const QModelIndexList before = m_model->persistentIndexList();
+    std::vector<CountNode *> nodes;
+    nodes.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        nodes.push_back(NodeOf(index));
+    change();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (CountNode *node : nodes)
+        after.append(IndexOf(node));
+    m_model->changePersistentIndexList(before, after);
+    emit m_model->layoutChanged();
+}
+
+void TDBTreeView::sortList(CountNode *parent)
+{
+    std::vector<CountNode *> list = m_tree.ListOf(parent);
+    if (SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
+        m_tree.SetChildren(parent, std::move(list));
+}
+
+void TDBTreeView::nodeChanged(const CountNode *node)
+{
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        emit m_model->dataChanged(index, index);
+}
+
+void TDBTreeView::forgetMarks()
+{
+    m_bold = nullptr;
+    m_placeholder = nullptr;
+    m_typed = nullptr;
+    m_cut.clear();
+}
+
+CountNode *TDBTreeView::FindNodeById(const QString &key)
+{
+    CountNode *found = m_tree.FindNode(key);
     if (!found)
         return nullptr;
-    auto *node = static_cast<TTreeNode *>(found->viewItem);
     // A node a caller has taken out of the view (and not put back) must not
     // be handed out as if it were shown.
-    if (!m_building && node->treeWidget() != this) {
+    if (!isShown(found)) {
         showInformation(QStringLiteral("Error in TTree Lookup Id:") + key);
         return nullptr;
     }
-    return node;
+    return found;
 }
 
-void TDBTreeView::syncChildren(QTreeWidgetItem *parent)
+void TDBTreeView::updateNodeText(CountNode *node)
 {
-    if (!parent)
-        parent = invisibleRootItem();
-    std::vector<CountNode *> children;
-    children.reserve(size_t(parent->childCount()));
-    for (int c = 0; c < parent->childCount(); ++c)
-        if (TTreeNode *child = NodeOf(parent->child(c)))
-            children.push_back(child->m_node);
-    const TTreeNode *node = NodeOf(parent);
-    m_tree.SetChildren(node ? node->m_node : nullptr, std::move(children));
-}
-
-void TDBTreeView::syncSubtree(QTreeWidgetItem *root)
-{
-    WalkSubtree(root ? root : invisibleRootItem(), 0, [this](QTreeWidgetItem *item, int) {
-        if (item->childCount() > 0 || item == invisibleRootItem())
-            syncChildren(item);
-        return true;
-    });
-}
-
-// --- Nodes ---
-
-TTreeNode *TDBTreeView::createNode(const TNodeInfo &info)
-{
-    return createItem(m_tree.Create(info));
-}
-
-TTreeNode *TDBTreeView::createItem(CountNode *node)
-{
-    auto *item = new TTreeNode(this, node);
-    chooseImage(item);
-    return item;
-}
-
-QString TDBTreeView::NodeText(const TNodeInfo &info) const
-{
-    return qm::NodeText(info, m_config.valShow, m_config.units);
-}
-
-void TDBTreeView::updateNodeText(TTreeNode *node)
-{
-    if (node->m_ownText) {
-        node->QTreeWidgetItem::setData(0, Qt::DisplayRole, QVariant());
-        node->m_ownText = false;
+    if (m_typed == node) {
+        m_typed = nullptr;
+        m_typedText.clear();
     }
     // The text follows the record; the view only needs telling.
-    node->emitDataChanged();
+    nodeChanged(node);
 }
 
-void TDBTreeView::chooseImage(TTreeNode *node)
+void TDBTreeView::chooseImage(CountNode *node)
 {
-    if (m_onGetImage)
-        SetNodeImage(node, m_onGetImage(node->info));
+    SetNodeImage(node, -1);
 }
 
-void TDBTreeView::SetNodeImage(TTreeNode *node, int imageIndex)
+void TDBTreeView::SetNodeImage(CountNode *node, int imageIndex)
 {
-    if (!node)
+    if (!node || node->image == imageIndex)
         return;
-    // Every change of a shown node costs the view a look-up: skip the ones
-    // that change nothing.
-    if (node->m_image == imageIndex && !node->icon(0).isNull())
-        return;
-    node->m_image = imageIndex;
-    applyIcon(node);
+    node->image = imageIndex;
+    nodeChanged(node);
 }
 
-void TDBTreeView::applyIcon(TTreeNode *node)
+void TDBTreeView::ChooseImages()
 {
-    const int imageIndex = node->m_image;
-    QIcon icon = imageIndex >= 0 && imageIndex < m_images.size() ? m_images.at(imageIndex) : QIcon();
-    if (node->m_cut && !icon.isNull()) {
-        const QSize size = iconSize().isValid() ? iconSize() : QSize(16, 16);
-        icon = QIcon(icon.pixmap(size, devicePixelRatio(), QIcon::Disabled));
-    }
-    node->setIcon(0, icon);
+    for (CountNode *top : m_tree.topLevel())
+        WalkSubtree(top, 0, [](CountNode *node, int) {
+            node->image = -1;
+            return true;
+        });
+    viewport()->update();
 }
 
-void TDBTreeView::SetNodeCut(TTreeNode *node, bool cut)
+void TDBTreeView::SetNodeCut(CountNode *node, bool cut)
 {
-    if (!node || node->m_cut == cut)
+    if (!node || m_cut.contains(node) == cut)
         return;
-    node->m_cut = cut;
     if (cut)
-        node->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+        m_cut.insert(node);
     else
-        node->setData(0, Qt::ForegroundRole, QVariant());
-    applyIcon(node);
+        m_cut.remove(node);
+    nodeChanged(node);
 }
 
-void TDBTreeView::AddToNodeValue(qint64 delta, TTreeNode *node)
+void TDBTreeView::AddToNodeValue(qint64 delta, CountNode *node)
 {
-    for (TTreeNode *n = node; n; n = m_config.ripple ? n->parentNode() : nullptr) {
+    for (CountNode *n = node; n; n = m_config.ripple ? n->parent : nullptr) {
         n->info.value += delta;
-        if (m_config.valShow && !m_building)
+        if (m_config.valShow)
             updateNodeText(n);
     }
 }
@@ -292,12 +339,10 @@ void TDBTreeView::AddToNodeValue(qint64 delta, TTreeNode *node)
 void TDBTreeView::ClearTree()
 {
     ChangeLock lock(*this);
-    m_bold = nullptr;
-    m_placeholder = nullptr;
-    m_clearing = true;
-    clear();
+    m_model->beginResetModel();
+    forgetMarks();
     m_tree.Clear();
-    m_clearing = false;
+    m_model->endResetModel();
 }
 
 // --- Messages ---
@@ -324,61 +369,67 @@ void TDBTreeView::showInformation(const QString &text)
 
 // --- Selection ---
 
-void TDBTreeView::onCurrentItemChanged(QTreeWidgetItem *current)
+void TDBTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (!m_clearing)
-        markBold(current);
+    QTreeView::currentChanged(current, previous);
+    onCurrentNodeChanged(NodeOf(current));
+}
+
+void TDBTreeView::onCurrentNodeChanged(CountNode *current)
+{
+    markBold(current);
     if (m_changeLock == 0)
         runChangeHandling();
 }
 
-void TDBTreeView::markBold(QTreeWidgetItem *current)
+void TDBTreeView::markBold(CountNode *current)
 {
-    TTreeNode *node = NodeOf(current);
-    if (m_bold && m_bold != node)
-        m_bold->setData(0, Qt::FontRole, QVariant());
-    if (node && m_bold != node) {
-        QFont f = font();
-        f.setBold(true);
-        node->setFont(0, f);
-    }
-    m_bold = node;
+    if (m_bold == current)
+        return;
+    CountNode *previous = std::exchange(m_bold, current);
+    nodeChanged(previous);
+    nodeChanged(current);
 }
 
 void TDBTreeView::runChangeHandling()
 {
     // Moving away from a row being inserted abandons it; the selection the
     // user made stays where it is.
-    if (m_placeholder && currentItem() != m_placeholder)
+    if (m_placeholder && SelectedNode() != m_placeholder)
         DiscardUncommittedNode();
     emit OnAfterChange(this);
 }
 
-void TDBTreeView::selectQuietly(QTreeWidgetItem *node)
+void TDBTreeView::setCurrentNode(CountNode *node)
 {
-    ChangeLock lock(*this);
-    setCurrentItem(node);
-    if (!node)
-        clearSelection();
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        return;
+    }
+    setCurrentIndex(QModelIndex());
+    clearSelection();
 }
 
-void TDBTreeView::SelectNode(QTreeWidgetItem *node)
+void TDBTreeView::selectQuietly(CountNode *node)
+{
+    ChangeLock lock(*this);
+    setCurrentNode(node);
+}
+
+void TDBTreeView::SelectNode(CountNode *node)
 {
     // A node inside a collapsed group is revealed, as the user would see it.
-    for (QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        if (!p->isExpanded())
-            p->setExpanded(true);
-    if (currentItem() == node)
+    for (CountNode *p = node ? node->parent : nullptr; p; p = p->parent)
+        if (!isNodeExpanded(p))
+            setNodeExpanded(p, true);
+    if (SelectedNode() == node)
         return;
     if (node) {
-        setCurrentItem(node);
+        setCurrentNode(node);
         return;
     }
-    {
-        ChangeLock lock(*this);
-        setCurrentItem(nullptr);
-        clearSelection();
-    }
+    selectQuietly(nullptr);
     runChangeHandling();
 }
 

@@ -5,7 +5,8 @@
 #include <QIcon>
 #include <QList>
 #include <QPersistentModelIndex>
-#include <QTreeWidget>
+#include <QSet>
+#include <QTreeView>
 
 #include "model/counttree.h"
 
@@ -23,47 +24,6 @@ class TableCursor;
 class TDBTreeView;
 class UpdateSource;
 
-// An item of a TDBTreeView: it shows one node of the view's count tree.
-// Deleting it (or an ancestor) takes the node out of the tree.
-class TTreeNode : public QTreeWidgetItem
-{
-public:
-    static constexpr int NodeType = QTreeWidgetItem::UserType + 31;
-
-    // Shows a node of view's tree.
-    TTreeNode(TDBTreeView *view, CountNode *node);
-    ~TTreeNode() override;
-    TTreeNode(const TTreeNode &) = delete;
-    TTreeNode &operator=(const TTreeNode &) = delete;
-
-    // The node's record, held by the tree.
-    TNodeInfo &info;
-    CountNode *modelNode() const { return m_node; }
-
-    TTreeNode *parentNode() const;
-    TTreeNode *childNode(int i) const;
-    int imageIndex() const { return m_image; }
-    // Drawn dimmed, as a node marked for a cut or a copy.
-    bool isCut() const { return m_cut; }
-
-    // Node texts order with the locale's case-sensitive collation.
-    bool operator<(const QTreeWidgetItem &other) const override;
-
-    // The text is made from the record when asked for, not kept: a large
-    // tree would hold every name twice. A text set from outside (a name
-    // being typed) is kept and shown until the view next updates the node.
-    QVariant data(int column, int role) const override;
-    void setData(int column, int role, const QVariant &value) override;
-
-private:
-    friend class TDBTreeView;
-    TDBTreeView *m_view;
-    CountNode *m_node;
-    int m_image = -1;
-    bool m_cut = false;
-    bool m_ownText = false;
-};
-
 enum class TSortType { None, Data, Text, Both };
 
 // Veto before a node's record is deleted; allow starts false.
@@ -75,11 +35,12 @@ using TDropNodeEvent = std::function<void(const QString &targetKey)>;
 
 // Shows a count tree (model/counttree.h) built from a parent source and an
 // item source, labelled with names and values, optionally rippling each
-// value into its ancestors, and afterwards keeps tree and items in step with
+// value into its ancestors, and afterwards keeps the tree in step with
 // single-record changes of the table the user edits. It knows the records
-// only by the field names it is given. Readers of the figures read the tree,
-// never the items.
-class TDBTreeView : public QTreeWidget
+// only by the field names it is given. The tree is the view's only copy of
+// the nodes: the view's model reads it, so a row shown costs no item of its
+// own, and every change goes through the view, which tells the model.
+class TDBTreeView : public QTreeView
 {
     Q_OBJECT
 
@@ -148,72 +109,100 @@ public:
 
     // Key of the selected node; empty when nothing is selected.
     QString ActiveId() const;
-    TTreeNode *SelectedNode() const;
-    static TTreeNode *NodeOf(QTreeWidgetItem *item);
+    // The current node, which is the selected one.
+    CountNode *SelectedNode() const;
+    CountNode *NodeOf(const QModelIndex &index) const;
+    // Null for a node not shown (one not yet put in, or null).
+    QModelIndex IndexOf(const CountNode *node) const;
     // Visits root and its subtree in pre-order, children in their order,
-    // with each item's depth counted from depth at root. Where visit returns
-    // false the item's subtree is left out. Iterative: a hierarchy from
+    // with each node's depth counted from depth at root. Where visit returns
+    // false the node's subtree is left out. Iterative: a hierarchy from
     // damaged data may be deeper than the call stack.
-    static void WalkSubtree(QTreeWidgetItem *root, int depth,
-                            const std::function<bool(QTreeWidgetItem *, int)> &visit);
+    static void WalkSubtree(CountNode *root, int depth, const std::function<bool(CountNode *, int)> &visit);
     // The node now shown in bold, and the placeholder of a row being inserted.
-    TTreeNode *BoldNode() const { return m_bold; }
-    TTreeNode *UncommittedNode() const { return m_placeholder; }
+    CountNode *BoldNode() const { return m_bold; }
+    CountNode *UncommittedNode() const { return m_placeholder; }
     int IndexedKeyCount() const { return int(m_tree.indexedCount()); }
     // What the view shows, in the order it shows it.
     const CountTree &countTree() const { return m_tree; }
 
+    // --- Nodes as the user sees them ---
+    int topLevelNodeCount() const { return int(m_tree.topLevel().size()); }
+    CountNode *topLevelNode(int i) const;
+    // The rows shown just above and below, as the arrow keys go.
+    CountNode *nodeAbove(const CountNode *node) const;
+    CountNode *nodeBelow(const CountNode *node) const;
+    CountNode *nodeAt(const QPoint &viewportPos) const;
+    QRect nodeRect(const CountNode *node) const;
+    void scrollToNode(const CountNode *node, ScrollHint hint = EnsureVisible);
+    bool isNodeExpanded(const CountNode *node) const;
+    void setNodeExpanded(const CountNode *node, bool expanded);
+    // The node's text as shown: from its record, "__" for a row being
+    // inserted, or the text typed for it (SetTypedText).
+    QString DisplayText(const CountNode *node) const;
+    // A name being typed is shown as typed until the view next updates the
+    // node from its record.
+    void SetTypedText(CountNode *node, const QString &text);
+    int NodeImage(const CountNode *node) const;
+    bool IsNodeCut(const CountNode *node) const { return m_cut.contains(node); }
+
     // --- Building ---
     void LoadTree();
     void ClearTree();
-    TTreeNode *FindNodeById(const QString &key);
+    CountNode *FindNodeById(const QString &key);
 
     // --- Single-record operations ---
-    TTreeNode *AddUncommittedNode(const QString &key, const QString &parentKey, const QString &type);
+    CountNode *AddUncommittedNode(const QString &key, const QString &parentKey, const QString &type);
     void DiscardUncommittedNode();
-    TTreeNode *AddNodeFromUpdateSource();
+    CountNode *AddNodeFromUpdateSource();
     // The same for a row given directly.
-    TTreeNode *AddNodeFromRow(const UpdateSource &row);
+    CountNode *AddNodeFromRow(const UpdateSource &row);
     // Many rows that go into the tree together (a copied subtree) are built
-    // outside it and put in at once: a node for a row, not yet shown, and
-    // the subtree of such nodes placed under its root's parent as
-    // AddNodeFromUpdateSource places one node, each level in the tree's
-    // order, its value rippled up once. Values within the subtree are the
-    // caller's (AddToNodeValue works on nodes not yet shown).
-    TTreeNode *NewDetachedNode(const UpdateSource &row);
-    void AddSubtree(TTreeNode *root);
+    // outside it and put in at once: a node for a row, not yet shown,
+    // children appended to such nodes, and the subtree placed under its
+    // root's parent as AddNodeFromUpdateSource places one node, each level
+    // in the tree's order, its value rippled up once. Values within the
+    // subtree are the caller's (AddToNodeValue works on nodes not yet
+    // shown). A subtree never put in is discarded with DiscardDetached.
+    CountNode *NewDetachedNode(const UpdateSource &row);
+    void AddDetachedChild(CountNode *parent, CountNode *child);
+    void AddSubtree(CountNode *root);
+    void DiscardDetached(CountNode *root);
     void RefreshNodeFromUpdateSource();
     void DeleteSelectedNode();
-    void ReparentNode(TTreeNode *node, const QString &newParentKey);
+    void ReparentNode(CountNode *node, const QString &newParentKey);
     // Moves a node with its subtree, keeping what was expanded: into target
     // as its first child, or else right after target among its siblings.
     // The caller then records the move with ReparentNode.
-    void MoveNode(TTreeNode *node, TTreeNode *target, bool intoTarget);
-    void AddToNodeValue(qint64 delta, TTreeNode *node);
+    void MoveNode(CountNode *node, CountNode *target, bool intoTarget);
+    void AddToNodeValue(qint64 delta, CountNode *node);
 
     // --- Order, navigation, appearance ---
     void SortAll();
     // Sorts one level only: the children of parent, or the top level.
-    void SortChildren(TTreeNode *parent);
-    void ExpandOneLevel(TTreeNode *node);
-    void CollapseOneLevel(TTreeNode *node);
+    void SortChildren(CountNode *parent);
+    void ExpandOneLevel(CountNode *node);
+    void CollapseOneLevel(CountNode *node);
     // Every node fully, keeping the topmost visible node in place.
     void ExpandAll();
     // Every node fully, then the selection-change handling.
     void CollapseAll();
-    TTreeNode *FindText(const QString &text, bool backwards, bool matchCase);
-    void RepaintNode(TTreeNode *node);
+    CountNode *FindText(const QString &text, bool backwards, bool matchCase);
+    void RepaintNode(CountNode *node);
     void ApplyFontColour();
-    // Sets the picture unless the node has it already.
-    void SetNodeImage(TTreeNode *node, int imageIndex);
-    void SetNodeCut(TTreeNode *node, bool cut);
+    // Sets the picture unless the node has it already; -1 goes back to the
+    // view's choice from the record (the image handler's).
+    void SetNodeImage(CountNode *node, int imageIndex);
+    // Every node's picture back to the view's choice from its record.
+    void ChooseImages();
+    void SetNodeCut(CountNode *node, bool cut);
     // While a node is dragged: near the top edge the view scrolls up by a
     // node, near the bottom edge the node after the one under the pointer
     // comes into view.
     void DragScroll(const QPoint &viewportPos);
     QString NodeText(const TNodeInfo &info) const;
     // Selects a node (or nothing) and runs the selection-change handling.
-    void SelectNode(QTreeWidgetItem *node);
+    void SelectNode(CountNode *node);
 
 signals:
     void OnNotify(qm::TDBTreeView *sender);
@@ -229,64 +218,71 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     using SourceRow = TreeSourceRow;
-    struct LoadContext;
+    class Model;
     class UpdateLock;
     class ChangeLock;
-    friend class TTreeNode;
 
     // Loading (dbtreeview_load.cpp).
     TNodeInfo itemInfo(const SourceRow &row) const;
     qint64 itemValue(const SourceRow &row) const;
-    void finishBuild(LoadContext &ctx);
     void advanceNotify();
 
-    // Node and index bookkeeping (dbtreeview.cpp).
-    TTreeNode *createNode(const TNodeInfo &info);
-    TTreeNode *createItem(CountNode *node);
-    void indexNode(TTreeNode *node);
-    void unindexNode(TTreeNode *node);
-    void forgetNode(TTreeNode *node);
-    // The tree takes the order the items now have under parent (the top
-    // level for null or the invisible root), or under every item of
-    // root's subtree.
-    void syncChildren(QTreeWidgetItem *parent);
-    void syncSubtree(QTreeWidgetItem *root);
-    void updateNodeText(TTreeNode *node);
-    void chooseImage(TTreeNode *node);
-    void applyIcon(TTreeNode *node);
+    // The model's view of the nodes, and changes told to it (dbtreeview.cpp).
+    QVariant nodeData(const CountNode &node, int role) const;
+    QIcon nodeIcon(const CountNode &node) const;
+    // In the tree shown: in a list all the way up to the top level.
+    bool isShown(const CountNode *node) const;
+    CountNode *createNode(const TNodeInfo &info);
+    void insertNode(CountNode *parent, int pos, CountNode *node);
+    // Takes a shown node and its subtree out of the tree and frees them.
+    void removeNode(CountNode *node);
+    // A change of order or of place that keeps every node: what was open,
+    // selected or current stays with its node.
+    void rearrange(const std::function<void()> &change);
+    void sortList(CountNode *parent);
+    void nodeChanged(const CountNode *node);
+    void indexNode(CountNode *node);
+    void unindexNode(CountNode *node);
+    void forgetMarks();
+    void updateNodeText(CountNode *node);
+    void chooseImage(CountNode *node);
     void showError(const QString &text);
     void showInformation(const QString &text);
     static qint64 keyValue(const QString &key);
     static bool isTopLevelKey(const QString &key);
 
     // Selection.
-    void onCurrentItemChanged(QTreeWidgetItem *current);
-    void markBold(QTreeWidgetItem *current);
+    void onCurrentNodeChanged(CountNode *current);
+    void markBold(CountNode *current);
     void runChangeHandling();
-    void selectQuietly(QTreeWidgetItem *node);
+    void selectQuietly(CountNode *node);
+    void setCurrentNode(CountNode *node);
 
     // Single-record helpers (dbtreeview_records.cpp).
     SourceRow updateRow() const;
     SourceRow rowOf(const UpdateSource &source) const;
-    void placeNewNode(TTreeNode *node);
-    void sortChildrenOf(QTreeWidgetItem *parent);
+    void placeNewNode(CountNode *node);
+    void sortChildrenOf(CountNode *parent);
 
     // Navigation helpers (dbtreeview_nav.cpp).
-    QList<QTreeWidgetItem *> visibleSubtree(QTreeWidgetItem *node) const;
-    QTreeWidgetItem *topVisibleItem() const;
-    void keepTopVisible(QTreeWidgetItem *top);
-    static int depthOf(const QTreeWidgetItem *item);
-    QTreeWidgetItem *previousInTreeOrder(QTreeWidgetItem *item) const;
-    void collapseFully(QTreeWidgetItem *item);
-    void openBranches(const std::vector<QTreeWidgetItem *> &branches);
+    std::vector<CountNode *> visibleSubtree(CountNode *node) const;
+    CountNode *topVisibleNode() const;
+    void keepTopVisible(CountNode *top);
+    CountNode *shownFor(CountNode *node) const;
+    // Every node in pre-order, shown open or not, as a search goes.
+    CountNode *nextInTreeOrder(CountNode *node) const;
+    CountNode *previousInTreeOrder(CountNode *node) const;
+    void collapseFully(CountNode *node);
+    void openBranches(const std::vector<CountNode *> &branches);
     void moveSelectionOutOfCollapsed();
 
     // Drag helpers (dbtreeview_drag.cpp).
     void dragOver(const QPoint &viewportPos);
-    void setDropTarget(QTreeWidgetItem *item);
+    void setDropTarget(CountNode *node);
     void endDrag();
 
     Database *m_db = nullptr;
@@ -299,6 +295,7 @@ private:
     // What the view shows, and how: the tree's own configuration.
     CountTree m_tree;
     TreeConfig &m_config;
+    Model *m_model = nullptr;
     QString m_groupType = QStringLiteral("G");
     TSortType m_sortType = TSortType::None;
     bool m_notifyOn = false;
@@ -313,17 +310,19 @@ private:
     QPoint m_dragPos;
     bool m_dragging = false;
     QList<QIcon> m_images;
+    // The pictures of nodes marked for a cut or a copy, drawn dimmed.
+    mutable QHash<int, QIcon> m_cutImages;
     QColor m_fontColour;
 
-    TTreeNode *m_bold = nullptr;
-    TTreeNode *m_placeholder = nullptr;
+    CountNode *m_bold = nullptr;
+    CountNode *m_placeholder = nullptr;
+    CountNode *m_typed = nullptr;
+    QString m_typedText;
+    QSet<const CountNode *> m_cut;
 
     int m_changeLock = 0;
     int m_updateLock = 0;
     bool m_updatesWereEnabled = true;
-    bool m_clearing = false;
-    bool m_building = false;
-    bool m_destroying = false;
 };
 
 } // namespace qm

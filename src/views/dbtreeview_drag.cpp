@@ -50,7 +50,7 @@ void TDBTreeView::startDrag(Qt::DropActions)
 void TDBTreeView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging) {
-        QTreeWidget::mouseMoveEvent(event);
+        QTreeView::mouseMoveEvent(event);
         return;
     }
     if (!(event->buttons() & Qt::LeftButton)) {
@@ -71,19 +71,19 @@ void TDBTreeView::dragOver(const QPoint &viewportPos)
     else if (!nearEdge)
         m_dragScrollTimer->stop();
     // Only a node takes a drop; empty space refuses it.
-    QTreeWidgetItem *item = viewport()->rect().contains(m_dragPos) ? itemAt(m_dragPos) : nullptr;
-    setDropTarget(item);
-    viewport()->setCursor(item ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    CountNode *node = viewport()->rect().contains(m_dragPos) ? nodeAt(m_dragPos) : nullptr;
+    setDropTarget(node);
+    viewport()->setCursor(node ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
 }
 
 void TDBTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_dragging) {
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
         return;
     }
     const QPoint pos = event->position().toPoint();
-    const TTreeNode *target = viewport()->rect().contains(pos) ? NodeOf(itemAt(pos)) : nullptr;
+    const CountNode *target = viewport()->rect().contains(pos) ? nodeAt(pos) : nullptr;
     endDrag();
     event->accept();
     if (!target)
@@ -104,7 +104,7 @@ void TDBTreeView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void TDBTreeView::focusOutEvent(QFocusEvent *event)
@@ -112,12 +112,12 @@ void TDBTreeView::focusOutEvent(QFocusEvent *event)
     // A message box or another window taking over ends the gesture.
     if (m_dragging)
         endDrag();
-    QTreeWidget::focusOutEvent(event);
+    QTreeView::focusOutEvent(event);
 }
 
-void TDBTreeView::setDropTarget(QTreeWidgetItem *item)
+void TDBTreeView::setDropTarget(CountNode *node)
 {
-    const QPersistentModelIndex index(item ? indexFromItem(item) : QModelIndex());
+    const QPersistentModelIndex index(IndexOf(node));
     if (index == m_dropTarget)
         return;
     m_dropTarget = index;
@@ -135,7 +135,7 @@ void TDBTreeView::endDrag()
 
 void TDBTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QTreeWidget::drawRow(painter, option, index);
+    QTreeView::drawRow(painter, option, index);
     if (!m_dropTarget.isValid() || index != m_dropTarget)
         return;
     // The node a drop would land on is framed.
@@ -148,21 +148,21 @@ void TDBTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
 
 void TDBTreeView::DragScroll(const QPoint &viewportPos)
 {
-    QTreeWidgetItem *scrollTo = nullptr;
+    CountNode *scrollTo = nullptr;
     QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible;
     if (viewportPos.y() < kTopBand) {
-        QTreeWidgetItem *top = topVisibleItem();
-        if (top && top != topLevelItem(0)) {
-            scrollTo = itemAbove(top);
+        CountNode *top = topVisibleNode();
+        if (top && top != topLevelNode(0)) {
+            scrollTo = nodeAbove(top);
             hint = QAbstractItemView::PositionAtTop;
         }
     } else if (viewport()->height() - viewportPos.y() <= kBottomBand) {
-        if (QTreeWidgetItem *under = itemAt(viewportPos))
-            scrollTo = itemBelow(under);
+        if (CountNode *under = nodeAt(viewportPos))
+            scrollTo = nodeBelow(under);
     }
     if (!scrollTo)
         return;
-    scrollToItem(scrollTo, hint);
+    scrollToNode(scrollTo, hint);
     viewport()->repaint();
 }
 

@@ -4,7 +4,6 @@
 #include "views/dbtreeview_p.h"
 
 #include <QScrollBar>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <vector>
@@ -13,145 +12,180 @@ namespace qm {
 
 void TDBTreeView::SortAll()
 {
-    // The model's sort keeps expanded nodes expanded; nodes compare through
-    // TTreeNode::operator<.
-    sortItems(0, Qt::AscendingOrder);
-    syncSubtree(nullptr);
+    // What was open stays open: rearranging keeps it by node.
+    rearrange([this] {
+        sortList(nullptr);
+        for (CountNode *top : m_tree.topLevel())
+            WalkSubtree(top, 0, [this](CountNode *node, int) {
+                sortList(node);
+                return true;
+            });
+    });
 }
 
-void TDBTreeView::WalkSubtree(QTreeWidgetItem *root, int depth,
-                              const std::function<bool(QTreeWidgetItem *, int)> &visit)
+void TDBTreeView::WalkSubtree(CountNode *root, int depth, const std::function<bool(CountNode *, int)> &visit)
 {
     if (!root)
         return;
-    std::vector<std::pair<QTreeWidgetItem *, int>> pending{{root, depth}};
+    std::vector<std::pair<CountNode *, int>> pending{{root, depth}};
     while (!pending.empty()) {
-        const auto [item, d] = pending.back();
+        const auto [node, d] = pending.back();
         pending.pop_back();
-        if (!visit(item, d))
+        if (!visit(node, d))
             continue;
-        for (int c = item->childCount() - 1; c >= 0; --c)
-            pending.emplace_back(item->child(c), d + 1);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.emplace_back(*it, d + 1);
     }
 }
 
-int TDBTreeView::depthOf(const QTreeWidgetItem *item)
+// --- Nodes as the user sees them ---
+
+CountNode *TDBTreeView::topLevelNode(int i) const
 {
-    int depth = 0;
-    for (const QTreeWidgetItem *p = item ? item->parent() : nullptr; p; p = p->parent())
-        ++depth;
-    return depth;
+    const std::vector<CountNode *> &list = m_tree.topLevel();
+    return i >= 0 && size_t(i) < list.size() ? list[size_t(i)] : nullptr;
 }
 
-QList<QTreeWidgetItem *> TDBTreeView::visibleSubtree(QTreeWidgetItem *node) const
+CountNode *TDBTreeView::nodeAbove(const CountNode *node) const
+{
+    const QModelIndex index = IndexOf(node);
+    return index.isValid() ? NodeOf(indexAbove(index)) : nullptr;
+}
+
+CountNode *TDBTreeView::nodeBelow(const CountNode *node) const
+{
+    const QModelIndex index = IndexOf(node);
+    return index.isValid() ? NodeOf(indexBelow(index)) : nullptr;
+}
+
+CountNode *TDBTreeView::nodeAt(const QPoint &viewportPos) const
+{
+    return NodeOf(indexAt(viewportPos));
+}
+
+QRect TDBTreeView::nodeRect(const CountNode *node) const
+{
+    const QModelIndex index = IndexOf(node);
+    return index.isValid() ? visualRect(index) : QRect();
+}
+
+void TDBTreeView::scrollToNode(const CountNode *node, ScrollHint hint)
+{
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        scrollTo(index, hint);
+}
+
+bool TDBTreeView::isNodeExpanded(const CountNode *node) const
+{
+    const QModelIndex index = IndexOf(node);
+    return index.isValid() && isExpanded(index);
+}
+
+void TDBTreeView::setNodeExpanded(const CountNode *node, bool expanded)
+{
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        setExpanded(index, expanded);
+}
+
+std::vector<CountNode *> TDBTreeView::visibleSubtree(CountNode *node) const
 {
     // Depth-first in display order: a node, then (when expanded) its children.
-    QList<QTreeWidgetItem *> out;
-    QList<QTreeWidgetItem *> stack;
-    if (node) {
-        stack.append(node);
-    } else {
-        for (int i = topLevelItemCount() - 1; i >= 0; --i)
-            stack.append(topLevelItem(i));
-    }
-    while (!stack.isEmpty()) {
-        QTreeWidgetItem *item = stack.takeLast();
-        if (item->isHidden())
-            continue;
-        out.append(item);
-        if (item->childCount() > 0 && item->isExpanded())
-            for (int c = item->childCount() - 1; c >= 0; --c)
-                stack.append(item->child(c));
+    std::vector<CountNode *> out;
+    std::vector<CountNode *> stack;
+    if (node)
+        stack.push_back(node);
+    else
+        stack.assign(m_tree.topLevel().rbegin(), m_tree.topLevel().rend());
+    while (!stack.empty()) {
+        CountNode *n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        if (!n->children.empty() && isNodeExpanded(n))
+            stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
     return out;
 }
 
-QTreeWidgetItem *TDBTreeView::topVisibleItem() const
+CountNode *TDBTreeView::topVisibleNode() const
 {
-    return itemAt(QPoint(1, 1));
+    return nodeAt(QPoint(1, 1));
 }
 
-namespace {
-
-// The node the user sees for an item: the item itself, or the outermost
+// The node the user sees for a node: the node itself, or the outermost
 // collapsed node that hides it.
-QTreeWidgetItem *shownFor(QTreeWidgetItem *item)
+CountNode *TDBTreeView::shownFor(CountNode *node) const
 {
-    QList<QTreeWidgetItem *> chain;
-    for (QTreeWidgetItem *p = item ? item->parent() : nullptr; p; p = p->parent())
-        chain.prepend(p);
-    for (QTreeWidgetItem *p : chain)
-        if (!p->isExpanded())
-            return p;
-    return item;
+    CountNode *shown = node;
+    for (CountNode *p = node ? node->parent : nullptr; p; p = p->parent)
+        if (!isNodeExpanded(p))
+            shown = p;
+    return shown;
 }
 
-} // namespace
-
-void TDBTreeView::keepTopVisible(QTreeWidgetItem *top)
+void TDBTreeView::keepTopVisible(CountNode *top)
 {
-    if (QTreeWidgetItem *shown = shownFor(top))
-        scrollToItem(shown, QAbstractItemView::PositionAtTop);
+    if (CountNode *shown = shownFor(top))
+        scrollToNode(shown, QAbstractItemView::PositionAtTop);
 }
 
-void TDBTreeView::ExpandOneLevel(TTreeNode *node)
+void TDBTreeView::ExpandOneLevel(CountNode *node)
 {
-    if (topLevelItemCount() == 0)
+    if (m_tree.topLevel().empty())
         return;
     UpdateLock updates(*this);
-    QTreeWidgetItem *top = topVisibleItem();
+    CountNode *top = topVisibleNode();
     // Only nodes visible before the walk open, so each opens by one level.
-    const QList<QTreeWidgetItem *> visible = visibleSubtree(node);
-    for (QTreeWidgetItem *item : visible)
-        if (item->childCount() > 0 && !item->isExpanded())
-            item->setExpanded(true);
+    std::vector<CountNode *> closed;
+    for (CountNode *n : visibleSubtree(node))
+        if (!n->children.empty() && !isNodeExpanded(n))
+            closed.push_back(n);
+    openBranches(closed);
     keepTopVisible(top);
 }
 
-void TDBTreeView::collapseFully(QTreeWidgetItem *item)
+void TDBTreeView::collapseFully(CountNode *node)
 {
-    QList<QTreeWidgetItem *> pending{item};
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem *i = pending.takeLast();
-        if (i->isExpanded())
-            i->setExpanded(false);
-        for (int c = 0; c < i->childCount(); ++c)
-            pending.append(i->child(c));
-    }
+    WalkSubtree(node, 0, [this](CountNode *n, int) {
+        if (isNodeExpanded(n))
+            setNodeExpanded(n, false);
+        return true;
+    });
 }
 
 void TDBTreeView::moveSelectionOutOfCollapsed()
 {
-    QTreeWidgetItem *current = currentItem();
-    QTreeWidgetItem *shown = shownFor(current);
+    CountNode *current = SelectedNode();
+    CountNode *shown = shownFor(current);
     if (shown != current)
         selectQuietly(shown);
 }
 
-void TDBTreeView::CollapseOneLevel(TTreeNode *node)
+void TDBTreeView::CollapseOneLevel(CountNode *node)
 {
-    if (topLevelItemCount() == 0)
+    if (m_tree.topLevel().empty())
         return;
     {
         UpdateLock updates(*this);
-        QTreeWidgetItem *top = topVisibleItem();
-        const QList<QTreeWidgetItem *> visible = visibleSubtree(node);
+        CountNode *top = topVisibleNode();
+        const std::vector<CountNode *> visible = visibleSubtree(node);
         int deepest = 0;
-        for (QTreeWidgetItem *item : visible)
-            deepest = std::max(deepest, depthOf(item));
-        for (QTreeWidgetItem *item : visible)
-            if (item->childCount() > 0 && depthOf(item) == deepest - 1)
-                collapseFully(item);
+        for (const CountNode *n : visible)
+            deepest = std::max(deepest, CountTree::Depth(*n));
+        // Laid out once afterwards, rather than once a node.
+        scheduleDelayedItemsLayout();
+        for (CountNode *n : visible)
+            if (!n->children.empty() && CountTree::Depth(*n) == deepest - 1)
+                collapseFully(n);
         moveSelectionOutOfCollapsed();
         keepTopVisible(top);
     }
     runChangeHandling();
 }
 
-// Only nodes that hold or may hold others are opened. expandAll() marks
-// every leaf open too, a persistent index each, which the model then keeps
-// up to date on every later insertion and removal.
-void TDBTreeView::openBranches(const std::vector<QTreeWidgetItem *> &branches)
+// Only nodes that hold or may hold others are opened.
+void TDBTreeView::openBranches(const std::vector<CountNode *> &branches)
 {
     // The view lays open rows out by recursing once per open level: a tree
     // from damaged data opened to its full depth would overflow the stack.
@@ -161,12 +195,12 @@ void TDBTreeView::openBranches(const std::vector<QTreeWidgetItem *> &branches)
     // would lay out the rows below it at once.
     scheduleDelayedItemsLayout();
     // Each node's depth is found once, from its nearest ancestor known.
-    QHash<const QTreeWidgetItem *, int> depths;
-    std::vector<const QTreeWidgetItem *> unknown;
-    for (QTreeWidgetItem *branch : branches) {
+    QHash<const CountNode *, int> depths;
+    std::vector<const CountNode *> unknown;
+    for (CountNode *branch : branches) {
         int depth = -1;
         unknown.clear();
-        for (const QTreeWidgetItem *p = branch; p; p = p->parent()) {
+        for (const CountNode *p = branch; p; p = p->parent) {
             if (const auto it = depths.constFind(p); it != depths.constEnd()) {
                 depth = *it;
                 break;
@@ -176,18 +210,18 @@ void TDBTreeView::openBranches(const std::vector<QTreeWidgetItem *> &branches)
         for (auto it = unknown.rbegin(); it != unknown.rend(); ++it)
             depths.insert(*it, ++depth);
         if (depths.value(branch) < kMaxOpenDepth)
-            branch->setExpanded(true);
+            setNodeExpanded(branch, true);
     }
 }
 
 void TDBTreeView::ExpandAll()
 {
     UpdateLock updates(*this);
-    QTreeWidgetItem *top = topVisibleItem();
-    std::vector<QTreeWidgetItem *> branches;
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        if ((*it)->childCount() > 0)
-            branches.push_back(*it);
+    CountNode *top = topVisibleNode();
+    std::vector<CountNode *> branches;
+    for (CountNode *n = topLevelNode(0); n; n = nextInTreeOrder(n))
+        if (!n->children.empty())
+            branches.push_back(n);
     openBranches(branches);
     keepTopVisible(top);
 }
@@ -202,31 +236,53 @@ void TDBTreeView::CollapseAll()
     runChangeHandling();
 }
 
-QTreeWidgetItem *TDBTreeView::previousInTreeOrder(QTreeWidgetItem *item) const
+CountNode *TDBTreeView::nextInTreeOrder(CountNode *node) const
 {
-    QTreeWidgetItemIterator it(item);
-    return *(--it);
-}
-
-TTreeNode *TDBTreeView::FindText(const QString &text, bool backwards, bool matchCase)
-{
-    QTreeWidgetItem *start = currentItem() ? currentItem() : topLevelItem(0);
-    if (!start)
+    if (!node)
         return nullptr;
-    const QString needle = matchCase ? text : text.toUpper();
-    QTreeWidgetItemIterator it(start);
-    for (backwards ? --it : ++it; *it; backwards ? --it : ++it) {
-        const QString t = matchCase ? (*it)->text(0) : (*it)->text(0).toUpper();
-        if (t.contains(needle))
-            return NodeOf(*it);
+    if (!node->children.empty())
+        return node->children.front();
+    for (CountNode *n = node; n; n = n->parent) {
+        const std::vector<CountNode *> &siblings = m_tree.ListOf(n->parent);
+        if (size_t(n->row) + 1 < siblings.size())
+            return siblings[size_t(n->row) + 1];
     }
     return nullptr;
 }
 
-void TDBTreeView::RepaintNode(TTreeNode *node)
+CountNode *TDBTreeView::previousInTreeOrder(CountNode *node) const
 {
-    if (QTreeWidgetItem *shown = shownFor(node))
-        viewport()->update(visualItemRect(shown));
+    if (!node || node->row < 0)
+        return nullptr;
+    if (node->row == 0)
+        return node->parent;
+    CountNode *n = m_tree.ListOf(node->parent)[size_t(node->row - 1)];
+    while (!n->children.empty())
+        n = n->children.back();
+    return n;
+}
+
+CountNode *TDBTreeView::FindText(const QString &text, bool backwards, bool matchCase)
+{
+    CountNode *start = SelectedNode() ? SelectedNode() : topLevelNode(0);
+    if (!start)
+        return nullptr;
+    const QString needle = matchCase ? text : text.toUpper();
+    const auto step = [this, backwards](CountNode *n) {
+        return backwards ? previousInTreeOrder(n) : nextInTreeOrder(n);
+    };
+    for (CountNode *n = step(start); n; n = step(n)) {
+        const QString t = matchCase ? DisplayText(n) : DisplayText(n).toUpper();
+        if (t.contains(needle))
+            return n;
+    }
+    return nullptr;
+}
+
+void TDBTreeView::RepaintNode(CountNode *node)
+{
+    if (CountNode *shown = shownFor(node))
+        viewport()->update(nodeRect(shown));
 }
 
 } // namespace qm

@@ -5,8 +5,6 @@
 #include "views/dbtreeview_p.h"
 #include "views/updatesource.h"
 
-#include <QTreeWidgetItemIterator>
-
 namespace qm {
 
 TDBTreeView::SourceRow TDBTreeView::updateRow() const
@@ -30,12 +28,12 @@ TDBTreeView::SourceRow TDBTreeView::rowOf(const UpdateSource &source) const
     return row;
 }
 
-TTreeNode *TDBTreeView::AddUncommittedNode(const QString &key, const QString &parentKey, const QString &type)
+CountNode *TDBTreeView::AddUncommittedNode(const QString &key, const QString &parentKey, const QString &type)
 {
     UpdateLock updates(*this);
     ChangeLock changes(*this);
 
-    TTreeNode *parent = nullptr;
+    CountNode *parent = nullptr;
     if (!isTopLevelKey(parentKey)) {
         parent = FindNodeById(parentKey);
         if (!parent) {
@@ -55,37 +53,39 @@ TTreeNode *TDBTreeView::AddUncommittedNode(const QString &key, const QString &pa
     info.type3 = QStringLiteral("0");
     info.uncommitted = true;
 
-    TTreeNode *node = createNode(info);
+    CountNode *node = createNode(info);
     if (parent && !m_config.fieldParentId.isEmpty()) {
-        parent->addChild(node);
-        parent->setExpanded(true);
-        syncChildren(parent);
+        insertNode(parent, -1, node);
+        setNodeExpanded(parent, true);
     } else {
-        addTopLevelItem(node);
-        syncChildren(nullptr);
+        insertNode(nullptr, -1, node);
     }
     indexNode(node);
     m_placeholder = node;
-    setCurrentItem(node);
-    scrollToItem(node);
+    setCurrentNode(node);
+    scrollToNode(node);
     return node;
 }
 
 void TDBTreeView::DiscardUncommittedNode()
 {
-    TTreeNode *placeholder = m_placeholder;
+    CountNode *placeholder = m_placeholder;
     if (!placeholder)
         return;
     ChangeLock changes(*this);
-    QTreeWidgetItem *next = currentItem();
+    CountNode *next = SelectedNode();
     if (!next || next == placeholder) {
-        next = itemAbove(placeholder);
+        next = nodeAbove(placeholder);
         if (!next)
-            next = itemBelow(placeholder);
-        if (!next && topLevelItem(0) != placeholder)
-            next = topLevelItem(0);
+            next = nodeBelow(placeholder);
+        if (!next && topLevelNode(0) != placeholder)
+            next = topLevelNode(0);
     }
-    delete placeholder; // leaves the index and forgets itself
+    if (isShown(placeholder))
+        removeNode(placeholder); // leaves the index and forgets itself
+    else
+        m_tree.DestroySubtree(placeholder);
+    m_placeholder = nullptr;
     selectQuietly(next);
 }
 
@@ -94,7 +94,7 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
     if (!m_uSource || !m_uSource->hasCurrentRow())
         return;
     const SourceRow row = updateRow();
-    TTreeNode *node = FindNodeById(row.key);
+    CountNode *node = FindNodeById(row.key);
     if (!node)
         return;
 
@@ -130,123 +130,99 @@ void TDBTreeView::RefreshNodeFromUpdateSource()
         return;
     }
     // The values ripple through the groups the node actually hangs under.
-    if (TTreeNode *parent = node->parentNode()) {
+    if (CountNode *parent = node->parent) {
         if (m_config.ripple)
             AddToNodeValue(delta, parent);
         sortChildrenOf(parent);
     }
 }
 
-void TDBTreeView::sortChildrenOf(QTreeWidgetItem *parent)
+void TDBTreeView::sortChildrenOf(CountNode *parent)
 {
-    if (!parent)
-        return;
-    parent->sortChildren(0, Qt::AscendingOrder);
-    syncChildren(parent);
+    if (parent)
+        SortChildren(parent);
 }
 
-void TDBTreeView::SortChildren(TTreeNode *parent)
+void TDBTreeView::SortChildren(CountNode *parent)
 {
     // One level only, unlike sorting the whole view.
-    sortChildrenOf(parent ? static_cast<QTreeWidgetItem *>(parent) : invisibleRootItem());
+    if (parent && !isShown(parent))
+        return;
+    rearrange([this, parent] { sortList(parent); });
 }
 
-TTreeNode *TDBTreeView::AddNodeFromUpdateSource()
+CountNode *TDBTreeView::AddNodeFromUpdateSource()
 {
     if (!m_uSource)
         return nullptr;
     return AddNodeFromRow(*m_uSource);
 }
 
-TTreeNode *TDBTreeView::AddNodeFromRow(const UpdateSource &source)
+CountNode *TDBTreeView::AddNodeFromRow(const UpdateSource &source)
 {
     UpdateLock updates(*this);
     ChangeLock changes(*this);
     if (!source.hasCurrentRow())
         return nullptr;
     const SourceRow row = rowOf(source);
-    if (TTreeNode *existing = FindNodeById(row.key))
+    if (CountNode *existing = FindNodeById(row.key))
         return existing;
 
-    TTreeNode *node = createNode(itemInfo(row));
+    CountNode *node = createNode(itemInfo(row));
     placeNewNode(node);
     indexNode(node);
-    setCurrentItem(node);
+    setCurrentNode(node);
     return node;
 }
 
-namespace {
-
-// Both return the list the node went into.
-QTreeWidgetItem *insertBefore(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
-{
-    if (QTreeWidgetItem *p = anchor->parent()) {
-        p->insertChild(p->indexOfChild(anchor), node);
-        return p;
-    }
-    tree->insertTopLevelItem(tree->indexOfTopLevelItem(anchor), node);
-    return nullptr;
-}
-
-QTreeWidgetItem *appendBeside(QTreeWidget *tree, QTreeWidgetItem *anchor, QTreeWidgetItem *node)
-{
-    if (QTreeWidgetItem *p = anchor ? anchor->parent() : nullptr) {
-        p->addChild(node);
-        return p;
-    }
-    tree->addTopLevelItem(node);
-    return nullptr;
-}
-
-} // namespace
-
-void TDBTreeView::placeNewNode(TTreeNode *node)
+void TDBTreeView::placeNewNode(CountNode *node)
 {
     // Placement compares texts by character codes, not by collation.
-    const QString text = node->text(0);
-    QTreeWidgetItem *selected = currentItem();
+    const QString text = DisplayText(node);
+    CountNode *selected = SelectedNode();
 
     if (!m_config.fieldParentId.isEmpty()) {
-        TTreeNode *parent = isTopLevelKey(node->info.parentKey) ? nullptr : FindNodeById(node->info.parentKey);
+        CountNode *parent = isTopLevelKey(node->info.parentKey) ? nullptr : FindNodeById(node->info.parentKey);
         if (!parent) {
-            if (selected) {
-                syncChildren(insertBefore(this, selected, node));
-            } else {
-                addTopLevelItem(node);
-                syncChildren(nullptr);
-            }
+            if (selected)
+                insertNode(selected->parent, selected->row, node);
+            else
+                insertNode(nullptr, -1, node);
             return;
         }
-        int pos = parent->childCount();
-        for (int i = 0; i < parent->childCount(); ++i) {
-            if (QString::compare(parent->child(i)->text(0), text) > 0) {
-                pos = i;
+        const std::vector<CountNode *> &siblings = parent->children;
+        int pos = int(siblings.size());
+        for (size_t i = 0; i < siblings.size(); ++i) {
+            if (QString::compare(DisplayText(siblings[i]), text) > 0) {
+                pos = int(i);
                 break;
             }
         }
-        parent->insertChild(pos, node);
-        syncChildren(parent);
+        insertNode(parent, pos, node);
         if (m_config.ripple)
             AddToNodeValue(node->info.value, parent);
         return;
     }
 
     static const QString limit(34, QLatin1Char('z'));
-    QTreeWidgetItem *best = nullptr;
+    CountNode *best = nullptr;
     QString bestText;
-    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        const QString t = (*it)->text(0);
+    for (CountNode *n = topLevelNode(0); n; n = nextInTreeOrder(n)) {
+        const QString t = DisplayText(n);
         if (t > text && t < limit && (!best || t < bestText)) {
-            best = *it;
+            best = n;
             bestText = t;
         }
     }
-    syncChildren(best ? insertBefore(this, best, node) : appendBeside(this, selected, node));
+    if (best)
+        insertNode(best->parent, best->row, node);
+    else
+        insertNode(selected ? selected->parent : nullptr, -1, node);
 }
 
 void TDBTreeView::DeleteSelectedNode()
 {
-    TTreeNode *node = SelectedNode();
+    CountNode *node = SelectedNode();
     if (!node)
         return;
     if (m_onBefDelete) {
@@ -259,27 +235,23 @@ void TDBTreeView::DeleteSelectedNode()
     if (m_uSource)
         m_uSource->deleteCurrentRow();
     if (!m_config.fieldParentId.isEmpty() && m_config.ripple)
-        if (TTreeNode *parent = node->parentNode())
+        if (CountNode *parent = node->parent)
             AddToNodeValue(-node->info.value, parent);
 
     // The node before it in tree order, else the first one after its
     // subtree: never one of its own children, which go with it.
-    QTreeWidgetItem *next = previousInTreeOrder(node);
+    CountNode *next = previousInTreeOrder(node);
     if (!next) {
-        QTreeWidgetItem *n = node;
-        while (n && !next) {
-            QTreeWidgetItem *p = n->parent();
-            const int idx = p ? p->indexOfChild(n) : indexOfTopLevelItem(n);
-            const int count = p ? p->childCount() : topLevelItemCount();
-            if (idx + 1 < count)
-                next = p ? p->child(idx + 1) : topLevelItem(idx + 1);
-            n = p;
+        for (CountNode *n = node; n && !next; n = n->parent) {
+            const std::vector<CountNode *> &list = m_tree.ListOf(n->parent);
+            if (size_t(n->row) + 1 < list.size())
+                next = list[size_t(n->row) + 1];
         }
     }
     {
         ChangeLock changes(*this);
-        setCurrentItem(nullptr);
-        delete node; // with its children, their records and index entries
+        setCurrentNode(nullptr);
+        removeNode(node); // with its children, their records and index entries
     }
     if (next)
         SelectNode(next);
@@ -287,7 +259,7 @@ void TDBTreeView::DeleteSelectedNode()
         runChangeHandling();
 }
 
-void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
+void TDBTreeView::ReparentNode(CountNode *node, const QString &newParentKey)
 {
     if (!node) {
         showError(QStringLiteral("Refresh Item Error - No Node Passed"));
@@ -296,16 +268,11 @@ void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
     if (!m_config.fieldParentId.isEmpty())
         node->info.parentKey = newParentKey;
 
-    QList<QTreeWidgetItem *> pending{node};
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem *item = pending.takeLast();
-        if (TTreeNode *n = NodeOf(item)) {
-            unindexNode(n);
-            indexNode(n);
-        }
-        for (int c = 0; c < item->childCount(); ++c)
-            pending.append(item->child(c));
-    }
+    WalkSubtree(node, 0, [this](CountNode *n, int) {
+        unindexNode(n);
+        indexNode(n);
+        return true;
+    });
 
     if (m_config.fieldParentId.isEmpty())
         SortAll();
@@ -313,42 +280,30 @@ void TDBTreeView::ReparentNode(TTreeNode *node, const QString &newParentKey)
         sortChildrenOf(FindNodeById(newParentKey));
 }
 
-void TDBTreeView::MoveNode(TTreeNode *node, TTreeNode *target, bool intoTarget)
+void TDBTreeView::MoveNode(CountNode *node, CountNode *target, bool intoTarget)
 {
-    if (!node || !target || node == target)
+    if (!node || !target || node == target || !isShown(node) || !isShown(target))
         return;
+    // Never into its own subtree: the nodes would leave the tree.
+    for (const CountNode *p = target; p; p = p->parent)
+        if (p == node)
+            return;
     UpdateLock updates(*this);
     ChangeLock changes(*this);
-    const bool wasCurrent = currentItem() == node;
-    // Taking a subtree out of the view forgets which of its nodes were open.
-    QList<QTreeWidgetItem *> expanded;
-    WalkSubtree(node, 0, [&expanded](QTreeWidgetItem *item, int) {
-        if (item->isExpanded())
-            expanded.append(item);
-        return true;
+    const bool wasCurrent = SelectedNode() == node;
+    rearrange([&] {
+        if (intoTarget) {
+            m_tree.Insert(target, 0, node);
+        } else {
+            // The target's place is taken once the node has left its list.
+            m_tree.Insert(target->parent, -1, node);
+            m_tree.Insert(target->parent, target->row + 1, node);
+        }
     });
-
-    QTreeWidgetItem *from = node->parent();
-    if (from)
-        from->removeChild(node);
-    else
-        takeTopLevelItem(indexOfTopLevelItem(node));
-
-    QTreeWidgetItem *into = intoTarget ? target : target->parent();
-    if (intoTarget) {
-        target->insertChild(0, node);
-        target->setExpanded(true);
-    } else if (into) {
-        into->insertChild(into->indexOfChild(target) + 1, node);
-    } else {
-        insertTopLevelItem(indexOfTopLevelItem(target) + 1, node);
-    }
-    syncChildren(from);
-    syncChildren(into);
-    for (QTreeWidgetItem *item : expanded)
-        item->setExpanded(true);
+    if (intoTarget)
+        setNodeExpanded(target, true);
     if (wasCurrent)
-        setCurrentItem(node);
+        setCurrentNode(node);
 }
 
 } // namespace qm

@@ -76,13 +76,12 @@ public:
     QStringList treeLines() const
     {
         QStringList out;
-        const std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-            out << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-            for (int c = 0; c < item->childCount(); ++c)
-                walk(item->child(c), depth + 1);
-        };
-        for (int i = 0; i < form->countTree()->topLevelItemCount(); ++i)
-            walk(form->countTree()->topLevelItem(i), 0);
+        TDBTreeView *tree = form->countTree();
+        for (CountNode *top : tree->countTree().topLevel())
+            TDBTreeView::WalkSubtree(top, 0, [&](CountNode *node, int depth) {
+                out << QString(depth * 2, QLatin1Char(' ')) + tree->DisplayText(node);
+                return true;
+            });
         return out;
     }
 
@@ -95,7 +94,7 @@ public:
 
     void select(int id)
     {
-        TTreeNode *node = form->countTree()->FindNodeById(QString::number(id));
+        CountNode *node = form->countTree()->FindNodeById(QString::number(id));
         QVERIFY2(node, qPrintable(QStringLiteral("no node for count %1").arg(id)));
         form->countTree()->SelectNode(node);
     }

@@ -168,7 +168,7 @@ void TestDatabaseCommands::compactEmptyDatabase()
     for (const char *table : {"CCounts", "CTrans", "CFiles", "CFilesLink"})
         QCOMPARE(f.rows(table), 0);
     QVERIFY(f.data->catalogueCursor().isOpen());
-    QCOMPARE(form.countTree()->topLevelItemCount(), 0);
+    QCOMPARE(form.countTree()->topLevelNodeCount(), 0);
     QVERIFY(!f.enabled("Delete Count"));
 }
 

@@ -60,8 +60,8 @@ QString field(TFirstForm &form, const char *name)
 QStringList visibleKeys(TDBTreeView *tree)
 {
     QStringList keys;
-    for (QTreeWidgetItem *i = tree->topLevelItem(0); i; i = tree->itemBelow(i))
-        keys << TDBTreeView::NodeOf(i)->info.key;
+    for (CountNode *i = tree->topLevelNode(0); i; i = tree->nodeBelow(i))
+        keys << i->info.key;
     return keys;
 }
 
@@ -123,9 +123,9 @@ void TestFirstForm::treeShowsFamiliesAndTheSelectedCount()
     QCOMPARE(f.selectedKey(), QString("1"));
 
     TDBTreeView *tree = form.countTree();
-    const int baseImage = tree->FindNodeById("1")->imageIndex();
-    QCOMPARE(tree->FindNodeById("4")->imageIndex(), baseImage);
-    QVERIFY(tree->FindNodeById("2")->imageIndex() != baseImage);
+    const int baseImage = tree->NodeImage(tree->FindNodeById("1"));
+    QCOMPARE(tree->NodeImage(tree->FindNodeById("4")), baseImage);
+    QVERIFY(tree->NodeImage(tree->FindNodeById("2")) != baseImage);
 
     QCOMPARE(field(form, "SystemText"), QString("HR"));
     QCOMPARE(field(form, "DescriptionText"), QString("Alpha base"));
@@ -165,7 +165,7 @@ void TestFirstForm::emptyDatabaseDisablesCountCommands()
 {
     test::CatalogueFixture f;
     TFirstForm &form = f.show();
-    QCOMPARE(form.countTree()->topLevelItemCount(), 0);
+    QCOMPARE(form.countTree()->topLevelNodeCount(), 0);
     QVERIFY(!f.enabled("Delete Count"));
     QVERIFY(!f.enabled("Previous Count"));
     QVERIFY(!f.enabled("Next Count"));
@@ -360,7 +360,7 @@ void TestFirstForm::openCount()
                         how == "enter" ? Qt::NoModifier : Qt::KeypadModifier);
     } else {
         TDBTreeView *tree = form.countTree();
-        const QRect r = tree->visualItemRect(tree->FindNodeById("2"));
+        const QRect r = tree->nodeRect(tree->FindNodeById("2"));
         // A double click is a click and then the second press.
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());

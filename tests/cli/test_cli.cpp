@@ -1343,7 +1343,7 @@ void TestCli::programInstance()
         const int ext = line.section(QLatin1Char(' '), 1).toInt();
         // The catalogue learns of the others' counts by itself.
         int id = 0;
-        TTreeNode *node = nullptr;
+        CountNode *node = nullptr;
         QVERIFY2(WaitUntil([&] {
                      id = fx.Scalar("SELECT Id FROM CCounts WHERE Ext_Id = ?", {ext}).toInt();
                      node = id ? catalogue.countTree()->FindNodeById(QString::number(id)) : nullptr;

@@ -13,11 +13,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 namespace qm::test {
@@ -56,17 +56,17 @@ void EditingDriver::Click(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(8, button->width() / 2), button->height() / 2));
 }
 
-void EditingDriver::ClickNode(TDBTreeView *tree, QTreeWidgetItem *node)
+void EditingDriver::ClickNode(TDBTreeView *tree, CountNode *node)
 {
-    tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    tree->scrollToNode(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->nodeRect(node).center());
 }
 
-void EditingDriver::DragNode(TDBTreeView *tree, QTreeWidgetItem *from, const QPoint &to)
+void EditingDriver::DragNode(TDBTreeView *tree, CountNode *from, const QPoint &to)
 {
     QWidget *viewport = tree->viewport();
-    tree->scrollToItem(from);
-    const QPoint start = tree->visualItemRect(from).center();
+    tree->scrollToNode(from);
+    const QPoint start = tree->nodeRect(from).center();
     const QPoint away = start + QPoint(QApplication::startDragDistance() + 4, 0);
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
     QTest::mouseMove(viewport, away - QPoint(2, 0));
@@ -78,12 +78,16 @@ void EditingDriver::DragNode(TDBTreeView *tree, QTreeWidgetItem *from, const QPo
     QTest::qWait(20);
 }
 
-TTreeNode *EditingDriver::Node(TDBTreeView *tree, const QString &name)
+CountNode *EditingDriver::Node(TDBTreeView *tree, const QString &name)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TTreeNode *node = TDBTreeView::NodeOf(*it); node && node->info.name == name)
-            return node;
-    return nullptr;
+    CountNode *found = nullptr;
+    for (CountNode *top : tree->countTree().topLevel())
+        TDBTreeView::WalkSubtree(top, 0, [&](CountNode *node, int) {
+            if (!found && node->info.name == name)
+                found = node;
+            return !found;
+        });
+    return found;
 }
 
 TDBTreeView *EditingDriver::transTree() const

@@ -8,13 +8,12 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QTreeWidgetItem;
 
 namespace qm {
 class TCountEditing;
 class TDBTreeView;
 class TMainForm;
-class TTreeNode;
+struct CountNode;
 } // namespace qm
 
 namespace qm::test {
@@ -35,16 +34,16 @@ public:
 
     static void Type(QLineEdit *edit, const QString &text); // replaces the text
     static void Click(QAbstractButton *button);
-    static void ClickNode(TDBTreeView *tree, QTreeWidgetItem *node);
-    static TTreeNode *Node(TDBTreeView *tree, const QString &name);
+    static void ClickNode(TDBTreeView *tree, CountNode *node);
+    static CountNode *Node(TDBTreeView *tree, const QString &name);
     // Presses on a node, drags it to a point of the tree's viewport and
     // lets go there, as the mouse does.
-    static void DragNode(TDBTreeView *tree, QTreeWidgetItem *from, const QPoint &to);
+    static void DragNode(TDBTreeView *tree, CountNode *from, const QPoint &to);
 
     TDBTreeView *transTree() const;
     TDBTreeView *filesTree() const;
-    TTreeNode *Trans(const QString &name) const { return Node(transTree(), name); }
-    TTreeNode *File(const QString &name) const { return Node(filesTree(), name); }
+    CountNode *Trans(const QString &name) const { return Node(transTree(), name); }
+    CountNode *File(const QString &name) const { return Node(filesTree(), name); }
     void SelectTrans(const QString &name);
     void SelectFile(const QString &name);
 

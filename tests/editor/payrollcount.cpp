@@ -54,11 +54,11 @@ void RecordPayroll(EditingDriver &d)
     for (const PlannedTrans &t : PayrollTrans()) {
         // A group's first child is made with "Insert Child", the others as
         // siblings of the last one added.
-        const bool firstChild = !t.owner.isEmpty() && d.Trans(t.owner)->childCount() == 0;
+        const bool firstChild = !t.owner.isEmpty() && d.Trans(t.owner)->children.empty();
         if (firstChild)
             d.SelectTrans(t.owner);
-        else if (t.owner.isEmpty() && d.transTree()->topLevelItemCount() > 0)
-            d.ClickNode(d.transTree(), d.transTree()->topLevelItem(0));
+        else if (t.owner.isEmpty() && d.transTree()->topLevelNodeCount() > 0)
+            d.ClickNode(d.transTree(), d.transTree()->topLevelNode(0));
         d.NewTrans(firstChild ? C::ToolInsertChild : C::ToolInsertTrans, t.name, t.typeIndex);
         QVERIFY2(d.Trans(t.name), qPrintable(t.name));
     }

@@ -199,14 +199,14 @@ int TestClipboard::TagOf(const QString &name)
 
 qint64 TestClipboard::Value(EditingDriver &d, const QString &name)
 {
-    const TTreeNode *node = d.Trans(name);
+    const CountNode *node = d.Trans(name);
     return node ? node->info.value : -1;
 }
 
 QString TestClipboard::OwnerName(EditingDriver &d, const QString &name)
 {
-    const TTreeNode *node = d.Trans(name);
-    const TTreeNode *owner = node ? node->parentNode() : nullptr;
+    const CountNode *node = d.Trans(name);
+    const CountNode *owner = node ? node->parent : nullptr;
     return owner ? owner->info.name : QString();
 }
 
@@ -215,7 +215,7 @@ void TestClipboard::copyGroupOntoGroup()
     InPayroll([&](EditingDriver &d) {
         QSignalSpy status(&d.editor, &TMainForm::StatusTextShown);
         Mark(d, "Reports", true);
-        QVERIFY(d.Trans("Reports")->isCut());
+        QVERIFY(d.transTree()->IsNodeCut(d.Trans("Reports")));
         PasteOnto(d, "Setup");
 
         QStringList progress;
@@ -244,13 +244,13 @@ void TestClipboard::copyGroupOntoGroup()
         // the values added once up the target's line only.
         QCOMPARE(OwnerName(d, "Reports - Copy"), QString("Setup"));
         QCOMPARE(OwnerName(d, "Register - Copy"), QString("Reports - Copy"));
-        QCOMPARE(d.Trans("Reports - Copy")->childNode(0)->info.name, QString("Register - Copy"));
+        QCOMPARE(d.Trans("Reports - Copy")->children[0]->info.name, QString("Register - Copy"));
         QCOMPARE(Value(d, "Reports - Copy"), 10);
         QCOMPARE(Value(d, "Setup"), 14);
         QCOMPARE(Value(d, "Payments"), 19);
         QCOMPARE(d.transTree()->SelectedNode(), d.Trans("Reports - Copy"));
         // The mark has gone with the paste.
-        QVERIFY(!d.Trans("Reports")->isCut());
+        QVERIFY(!d.transTree()->IsNodeCut(d.Trans("Reports")));
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::None);
         QCOMPARE(d.editor.editorState().transEditMode, EditMode::Browsing);
         QCOMPARE(m_fx->state().changeCount, 4);
@@ -340,7 +340,7 @@ void TestClipboard::moves()
         QCOMPARE(d.transTree()->SelectedNode(), d.Trans(source));
         QCOMPARE(d.editor.editorState().currentTransTag, TagOf(source));
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::None);
-        QVERIFY(!d.Trans(source)->isCut());
+        QVERIFY(!d.transTree()->IsNodeCut(d.Trans(source)));
         QCOMPARE(m_fx->state().changeCount, 1);
     });
 }
@@ -350,26 +350,26 @@ void TestClipboard::cutNodeIsDimmedUntilReleased()
     InPayroll([&](EditingDriver &d) {
         QAction *paste = d.editor.commands().action(C::ToolPaste);
         QVERIFY(!paste->isEnabled());
-        const QBrush normal = d.Trans("Slip")->foreground(0);
+        const QBrush normal = d.transTree()->model()->data(d.transTree()->IndexOf(d.Trans("Slip")), Qt::ForegroundRole).value<QBrush>();
         Mark(d, "Slip", false);
-        TTreeNode *slip = d.Trans("Slip");
-        QVERIFY(slip->isCut());
-        QCOMPARE(slip->foreground(0).color(), d.transTree()->palette().color(QPalette::Disabled, QPalette::Text));
+        CountNode *slip = d.Trans("Slip");
+        QVERIFY(d.transTree()->IsNodeCut(slip));
+        QCOMPARE(d.transTree()->model()->data(d.transTree()->IndexOf(slip), Qt::ForegroundRole).value<QBrush>().color(), d.transTree()->palette().color(QPalette::Disabled, QPalette::Text));
         QCOMPARE(OwnerName(d, "Slip"), QString("Reports")); // it stays until the paste
         QVERIFY(paste->isEnabled());
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::Cut);
 
         // Marking another node releases the first.
         Mark(d, "Rates", true);
-        QVERIFY(!slip->isCut());
-        QCOMPARE(slip->foreground(0), normal);
-        QVERIFY(d.Trans("Rates")->isCut());
+        QVERIFY(!d.transTree()->IsNodeCut(slip));
+        QCOMPARE(d.transTree()->model()->data(d.transTree()->IndexOf(slip), Qt::ForegroundRole).value<QBrush>(), normal);
+        QVERIFY(d.transTree()->IsNodeCut(d.Trans("Rates")));
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::Copy);
 
         // Escape in the tree lets the mark go.
         d.transTree()->setFocus();
         QTest::keyClick(d.transTree(), Qt::Key_Escape);
-        QVERIFY(!d.Trans("Rates")->isCut());
+        QVERIFY(!d.transTree()->IsNodeCut(d.Trans("Rates")));
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::None);
         d.editor.session().flushCommandUpdate();
         QVERIFY(!paste->isEnabled());
@@ -399,10 +399,10 @@ void TestClipboard::ownSubtreeIsRefused()
         QCOMPARE(m_fx->dialogs.prompts().value(0).kind, QString("error"));
         QCOMPARE(Rows("Trans"), 8);
         QCOMPARE(Stored(10, "Owner_Tag").toInt(), 0);
-        QCOMPARE(d.transTree()->topLevelItemCount(), 2);
+        QCOMPARE(d.transTree()->topLevelNodeCount(), 2);
         QCOMPARE(Value(d, "Payments"), 19);
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::None);
-        QVERIFY(!d.Trans("Payments")->isCut());
+        QVERIFY(!d.transTree()->IsNodeCut(d.Trans("Payments")));
         QCOMPARE(m_fx->state().changeCount, 0);
     });
 }
@@ -550,8 +550,8 @@ void TestClipboard::textClipboardInControls()
         QCOMPARE(QApplication::clipboard()->text(), QString("Slip"));
         QCOMPARE(name->text(), QString());
         QCOMPARE(d.editor.editorState().clipboardMode, ClipboardMode::Copy);
-        QVERIFY(d.Trans("Rates")->isCut());
-        QVERIFY(!d.Trans("Slip")->isCut());
+        QVERIFY(d.transTree()->IsNodeCut(d.Trans("Rates")));
+        QVERIFY(!d.transTree()->IsNodeCut(d.Trans("Slip")));
 
         // The menu's Paste puts it back; the row is being edited.
         d.Command(C::MenuPaste);
@@ -592,9 +592,9 @@ void TestClipboard::dragAndDrop()
     InPayroll(status, [&](EditingDriver &d) {
         TDBTreeView *tree = d.transTree();
         d.ClickNode(tree, d.Trans("Slip"));
-        const QRect last = tree->visualItemRect(d.Trans("Rates"));
+        const QRect last = tree->nodeRect(d.Trans("Rates"));
         QVERIFY(last.bottom() + 40 < tree->viewport()->height());
-        const QPoint to = onNode ? tree->visualItemRect(d.Trans("Setup")).center()
+        const QPoint to = onNode ? tree->nodeRect(d.Trans("Setup")).center()
                                  : QPoint(last.center().x(), last.bottom() + 30);
         d.DragNode(tree, d.Trans("Slip"), to);
         QCOMPARE(Stored(17, "Owner_Tag").toInt(), owner);
@@ -650,20 +650,19 @@ QStringList TestClipboard::Shown(EditingDriver &d)
 {
     QStringList shown;
     for (TDBTreeView *tree : {d.transTree(), d.filesTree()})
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            TDBTreeView::WalkSubtree(tree->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
-                shown << QString(depth, ' ') + item->text(0);
-                return true;
-            });
+        tree->countTree().Walk([&](const CountNode &node, int depth) {
+            shown << QString(depth, ' ') + tree->DisplayText(&node);
+            return true;
+        });
     d.editor.RefreshSummary();
     shown << QString::number(d.editor.summary().totals().totalAdjusted);
     return shown;
 }
 
-// The count tree each view shows holds its items node for node, in their
-// order, no node more, and what a build from the working tables holds
-// (compared as sets: placing a node orders it by character codes, a build
-// by collation).
+// What each view's model gives the view (rows, parents, texts) is its count
+// tree node for node, in order, no node more, and the tree holds what a
+// build from the working tables holds (compared as sets: placing a node
+// orders it by character codes, a build by collation).
 void TestClipboard::CheckCountTrees(EditingDriver &d)
 {
     const int id = m_fx->state().currentCountId;
@@ -675,11 +674,22 @@ void TestClipboard::CheckCountTrees(EditingDriver &d)
     };
     for (const auto &[view, built] : trees) {
         QStringList items, model, rebuilt;
-        for (int i = 0; i < view->topLevelItemCount(); ++i)
-            TDBTreeView::WalkSubtree(view->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
-                items << line(TDBTreeView::NodeOf(item)->info, depth, item->childCount() > 0);
-                return true;
-            });
+        const QAbstractItemModel *shown = view->model();
+        std::vector<std::pair<QModelIndex, int>> pending{{QModelIndex(), -1}};
+        while (!pending.empty()) {
+            const auto [parent, depth] = pending.back();
+            pending.pop_back();
+            if (parent.isValid()) {
+                const CountNode *node = view->NodeOf(parent);
+                QCOMPARE(shown->data(parent).toString(), view->DisplayText(node));
+                items << line(node->info, depth, shown->rowCount(parent) > 0);
+            }
+            for (int r = shown->rowCount(parent) - 1; r >= 0; --r) {
+                const QModelIndex child = shown->index(r, 0, parent);
+                QCOMPARE(shown->parent(child), parent);
+                pending.emplace_back(child, depth + 1);
+            }
+        }
         view->countTree().Walk([&](const CountNode &node, int depth) {
             model << line(node.info, depth, !node.children.empty());
             return true;
@@ -719,7 +729,7 @@ void TestClipboard::Act(EditingDriver &d, const QString &action)
         PasteOnto(d, "Setup");
     } else if (action == "drag") {
         d.ClickNode(d.transTree(), d.Trans("Slip"));
-        d.DragNode(d.transTree(), d.Trans("Slip"), d.transTree()->visualItemRect(d.Trans("Setup")).center());
+        d.DragNode(d.transTree(), d.Trans("Slip"), d.transTree()->nodeRect(d.Trans("Setup")).center());
     } else if (action == "link files") {
         d.SelectTrans("Slip");
         d.LinkFiles({{"Employees", "Tax rates"}, 6});
@@ -820,18 +830,16 @@ void TestClipboard::randomEditsUndoneCompletely()
         const QStringList opened = WorkingRows();
         QRandomGenerator random(20261213);
         const auto anyNode = [&](bool leavesOnly) {
-            QList<TTreeNode *> nodes;
-            for (int i = 0; i < d.transTree()->topLevelItemCount(); ++i)
-                TDBTreeView::WalkSubtree(d.transTree()->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int) {
-                    TTreeNode *node = TDBTreeView::NodeOf(item);
-                    if (!leavesOnly || node->info.type != "G")
-                        nodes << node;
-                    return true;
-                });
+            QList<CountNode *> nodes;
+            d.transTree()->countTree().Walk([&](const CountNode &node, int) {
+                if (!leavesOnly || node.info.type != "G")
+                    nodes << const_cast<CountNode *>(&node);
+                return true;
+            });
             if (nodes.isEmpty())
                 return false; // every leaf was deleted: the action is skipped
-            TTreeNode *node = nodes.value(random.bounded(int(nodes.size())));
-            d.transTree()->scrollToItem(node);
+            CountNode *node = nodes.value(random.bounded(int(nodes.size())));
+            d.transTree()->scrollToNode(node);
             QTest::qWait(1); // laid out before the click
             d.ClickNode(d.transTree(), node);
             return d.transTree()->SelectedNode() == node;

@@ -176,23 +176,23 @@ void TestCountByHand::reorganiseSaveAndCheck()
         d.Command(C::MenuCopy);
         d.SelectTrans("Employees");
         d.Command(C::MenuPaste);
-        QCOMPARE(d.Trans("Payroll run - Copy")->parentNode(), d.Trans("Employees"));
+        QCOMPARE(d.Trans("Payroll run - Copy")->parent, d.Trans("Employees"));
         QCOMPARE(d.Trans("Employees")->info.value, qint64(41));
 
         d.ClickNode(tree, d.Trans("Payslip"));
-        d.DragNode(tree, d.Trans("Payslip"), tree->visualItemRect(d.Trans("Employees")).center());
-        QCOMPARE(d.Trans("Payslip")->parentNode(), d.Trans("Employees"));
+        d.DragNode(tree, d.Trans("Payslip"), tree->nodeRect(d.Trans("Employees")).center());
+        QCOMPARE(d.Trans("Payslip")->parent, d.Trans("Employees"));
 
         d.SelectTrans("Delete employee");
         d.Command(C::MenuCut);
-        QVERIFY(d.Trans("Delete employee")->isCut());
+        QVERIFY(d.transTree()->IsNodeCut(d.Trans("Delete employee")));
         d.SelectTrans("Reports");
         Shoot(&d.editor, "clipboard-cut.png");
         d.Command(C::MenuPaste);
-        tree->scrollToItem(d.Trans("Delete employee"));
+        tree->scrollToNode(d.Trans("Delete employee"));
         Shoot(&d.editor, "clipboard-paste.png");
 
-        QCOMPARE(d.Trans("Delete employee")->parentNode(), d.Trans("Reports"));
+        QCOMPARE(d.Trans("Delete employee")->parent, d.Trans("Reports"));
         QCOMPARE(d.Trans("Employees")->info.value, qint64(45));
         QCOMPARE(d.Trans("Payroll run")->info.value, qint64(22));
         QCOMPARE(d.Trans("Reports")->info.value, qint64(11));

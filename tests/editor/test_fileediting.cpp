@@ -163,7 +163,7 @@ void TestFileEditing::complexityOfNewFile()
         QCOMPARE(stored("Files", tag, "Complexity").toString(), complexity);
         QCOMPARE(stored("Files", tag, "FP_Val").toInt(), fps);
         QCOMPARE(stored("Files", tag, "Change_Type").toString(), QString("A"));
-        QCOMPARE(d.File("Payslips")->text(0), QString("Payslips {%1 FPs}").arg(fps));
+        QCOMPARE(d.filesTree()->DisplayText(d.File("Payslips")), QString("Payslips {%1 FPs}").arg(fps));
         QCOMPARE(d.editor.editorState().nextFileType, typeIndex == 0 ? QString("I") : QString("E"));
     });
 }
@@ -212,7 +212,7 @@ void TestFileEditing::unchangedBecomesModified()
     m_fx->Run([&] {
         EditingDriver d(*m_fx);
         d.SelectFile("Archive");
-        QCOMPARE(d.File("Archive")->imageIndex(), 2); // greyed: unchanged in an enhancement
+        QCOMPARE(d.filesTree()->NodeImage(d.File("Archive")), 2); // greyed: unchanged in an enhancement
         d.FileName("Old archive");
         if (countsChanged)
             d.FileCounts("1", "4");
@@ -222,7 +222,7 @@ void TestFileEditing::unchangedBecomesModified()
         d.FileOk();
         QCOMPARE(stored("Files", 22, "Change_Type").toString(), changeType);
         QCOMPARE(stored("Files", 22, "Type").toString(), QString(typeIndex == 1 ? "E" : "I"));
-        QCOMPARE(d.File("Old archive")->imageIndex(), (typeIndex == 1 ? 1 : 0) + (changeType == "N" ? 2 : 0));
+        QCOMPARE(d.filesTree()->NodeImage(d.File("Old archive")), (typeIndex == 1 ? 1 : 0) + (changeType == "N" ? 2 : 0));
     });
 }
 

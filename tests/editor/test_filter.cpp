@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTreeWidgetItemIterator>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -47,8 +46,10 @@ const QString kReportQuestion = QStringLiteral(
 QStringList names(const TDBTreeView *tree)
 {
     QStringList out;
-    for (QTreeWidgetItemIterator it(const_cast<TDBTreeView *>(tree)); *it; ++it)
-        out << TDBTreeView::NodeOf(*it)->info.name;
+    tree->countTree().Walk([&out](const CountNode &node, int) {
+        out << node.info.name;
+        return true;
+    });
     out.sort();
     return out;
 }

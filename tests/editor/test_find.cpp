@@ -142,8 +142,8 @@ void TestFind::findNext()
         QVERIFY(view->SelectedNode());
         QCOMPARE(view->SelectedNode()->info.name, selected);
         // What is found is shown, collapsed group or not.
-        for (QTreeWidgetItem *upper = view->SelectedNode()->parent(); upper; upper = upper->parent())
-            QVERIFY(upper->isExpanded());
+        for (CountNode *upper = view->SelectedNode()->parent; upper; upper = upper->parent)
+            QVERIFY(view->isNodeExpanded(upper));
     });
 }
 

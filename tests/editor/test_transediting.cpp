@@ -177,13 +177,13 @@ void TestTransEditing::ownerOfNewTransaction()
         QCOMPARE(trans.state(), CursorState::Insert);
         QCOMPARE(int(trans.intValue("Owner_Tag")), owner);
         QCOMPARE(trans.text("Type"), type);
-        TTreeNode *placeholder = d.transTree()->UncommittedNode();
+        CountNode *placeholder = d.transTree()->UncommittedNode();
         QVERIFY(placeholder);
-        QCOMPARE(placeholder->parentNode() ? placeholder->parentNode()->info.key.toInt() : 0, owner);
+        QCOMPARE(placeholder->parent ? placeholder->parent->info.key.toInt() : 0, owner);
         QCOMPARE(d.transTree()->SelectedNode(), placeholder);
 
         d.TransName("Loan repayment");
-        QCOMPARE(placeholder->text(0), QString("Loan repayment")); // the node follows the typing
+        QCOMPARE(d.transTree()->DisplayText(placeholder), QString("Loan repayment")); // the node follows the typing
         d.TransOk();
         const int tag = d.editor.editorState().currentTransTag;
         QCOMPARE(stored(tag, "Owner_Tag").toInt(), owner);
@@ -240,7 +240,7 @@ void TestTransEditing::typeChangeDropsLinks()
         EditingDriver d(*m_fx);
         d.SelectTrans("Payment enquiry");
         d.TransType(typeIndex);
-        QCOMPARE(d.transTree()->SelectedNode()->imageIndex(), typeIndex);
+        QCOMPARE(d.transTree()->NodeImage(d.transTree()->SelectedNode()), typeIndex);
         d.TransOk();
         QCOMPARE(this->links(13), links);
         const QList<int> now = {stored(13, "Input_File_Count").toInt(), stored(13, "Input_Det_Count").toInt(),
@@ -277,7 +277,7 @@ void TestTransEditing::groupWithChildKeepsType()
         QCOMPARE(d.editor.transTbl().state(), CursorState::Edit);
         d.Click(d.editor.transPage()->cancelButton());
         QCOMPARE(d.Trans(group)->info.type, QString("G"));
-        QCOMPARE(d.Trans(group)->imageIndex(), 3);
+        QCOMPARE(d.transTree()->NodeImage(d.Trans(group)), 3);
     });
     QCOMPARE(m_fx->Scalar("SELECT COUNT(*) FROM Trans WHERE Type = 'G'").toInt(), 3);
 }
@@ -299,7 +299,7 @@ void TestTransEditing::blankNameKeepsSelection()
         if (inserting)
             d.Command(C::MenuInsertTrans);
         d.TransName("  ");
-        QTreeWidgetItem *kept = d.transTree()->SelectedNode();
+        CountNode *kept = d.transTree()->SelectedNode();
         d.ClickNode(d.transTree(), d.Trans("Payment list"));
         QCOMPARE(m_fx->dialogs.texts(), QStringList{"error: " + text::TransNameRequired});
         QCOMPARE(d.transTree()->SelectedNode(), kept);
@@ -336,7 +336,7 @@ void TestTransEditing::deleteRules()
         if (hiddenChild)
             addHiddenChild(15);
         d.SelectTrans(name);
-        QTreeWidgetItem *above = d.transTree()->itemAbove(d.Trans(name));
+        CountNode *above = d.transTree()->nodeAbove(d.Trans(name));
         d.Command(C::ToolDeleteTrans);
         const bool deleted = message.isEmpty();
         QCOMPARE(m_fx->dialogs.texts(), deleted ? QStringList{} : QStringList{"error: " + message});
@@ -357,9 +357,9 @@ void TestTransEditing::deletingLastLeavesNoRow()
     m_fx->Run([&] {
         EditingDriver d(*m_fx);
         d.NewTrans(C::ToolInsertTrans, "Only group", 3);
-        QCOMPARE(d.transTree()->topLevelItemCount(), 1);
+        QCOMPARE(d.transTree()->topLevelNodeCount(), 1);
         d.Command(C::ToolDeleteTrans);
-        QCOMPARE(d.transTree()->topLevelItemCount(), 0);
+        QCOMPARE(d.transTree()->topLevelNodeCount(), 0);
         QVERIFY(d.editor.transTbl().isFiltered());
         QCOMPARE(d.editor.transPage()->nameEdit()->text(), QString());
         // A first group can still be made.
@@ -373,14 +373,14 @@ void TestTransEditing::unchangedItemsInEnhancement()
     m_fx->Run([&] {
         EditingDriver d(*m_fx);
         d.ShowTransactions();
-        QCOMPARE(d.Trans("Add payment")->imageIndex(), 4);
-        QCOMPARE(d.Trans("Reports")->imageIndex(), 7);
+        QCOMPARE(d.transTree()->NodeImage(d.Trans("Add payment")), 4);
+        QCOMPARE(d.transTree()->NodeImage(d.Trans("Reports")), 7);
         d.SelectTrans("Add payment");
         d.TransType(1);
         QCOMPARE(d.editor.transTbl().text("Change_Type"), QString("M"));
         d.TransOk();
         QCOMPARE(stored(11, "Change_Type").toString(), QString("M"));
-        QCOMPARE(d.Trans("Add payment")->imageIndex(), 1);
+        QCOMPARE(d.transTree()->NodeImage(d.Trans("Add payment")), 1);
 
         // A new transaction is added, whatever the count.
         d.SelectTrans("Setup");

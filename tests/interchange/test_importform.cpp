@@ -396,7 +396,7 @@ void TestImportForm::savedImportJoinsTheCatalogue()
     catalogue.setEditorRunner([this] { m_fx->editor().RunModal(); });
     catalogue.setImportWizard([this](const QString &path) { return m_form->RunImport(path); });
     catalogue.show();
-    QCOMPARE(catalogue.countTree()->topLevelItemCount(), 0);
+    QCOMPARE(catalogue.countTree()->topLevelNodeCount(), 0);
     QVERIFY(catalogue.systemFilter()->findText("SYS") < 0);
 
     m_fx->dialogs.queueFile(WriteText(kValid));
@@ -420,9 +420,9 @@ void TestImportForm::savedImportJoinsTheCatalogue()
     // Saved: the catalogue shows it, selected, with its total, and knows its system.
     const int saved = m_fx->Scalar("SELECT Id FROM CCounts WHERE Description = 'Imported'").toInt();
     QVERIFY(saved > 0);
-    QCOMPARE(catalogue.countTree()->topLevelItemCount(), 1);
+    QCOMPARE(catalogue.countTree()->topLevelNodeCount(), 1);
     QCOMPARE(catalogue.countTree()->ActiveId(), QString::number(saved));
-    QVERIFY(catalogue.countTree()->topLevelItem(0)->text(0).startsWith("Imported {"));
+    QVERIFY(catalogue.countTree()->DisplayText(catalogue.countTree()->topLevelNode(0)).startsWith("Imported {"));
     QVERIFY(catalogue.systemFilter()->findText("SYS") >= 0);
 }
 

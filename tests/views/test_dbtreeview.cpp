@@ -80,7 +80,6 @@ private slots:
     void collapseAndExpandOneLevel_data();
     void collapseAndExpandOneLevel();
     void boldFollowsSelection();
-    void lookupOfNodeTakenOutIsReported();
     void moreThan9999Keys();
     void keysOutOfRangeFindNothing_data();
     void keysOutOfRangeFindNothing();
@@ -92,7 +91,11 @@ private:
     void loadSample();
     QString text(int key);
     int parentOf(int key);
-    QStringList childTexts(QTreeWidgetItem *parent);
+    QStringList childTexts(const CountNode *parent);
+    // Every node, shown open or not, in tree order.
+    std::vector<CountNode *> allNodes();
+    // What the view's model gives the view for a node.
+    QVariant shown(const CountNode *node, int role);
 
     std::unique_ptr<TestDatabaseDir> m_dir;
     std::unique_ptr<Database> m_db;
@@ -216,25 +219,39 @@ void TestDBTreeView::loadSample()
 
 QString TestDBTreeView::text(int key)
 {
-    TTreeNode *node = m_tree->FindNodeById(QString::number(key));
-    return node ? node->text(0) : QStringLiteral("<none>");
+    CountNode *node = m_tree->FindNodeById(QString::number(key));
+    return node ? m_tree->DisplayText(node) : QStringLiteral("<none>");
 }
 
 int TestDBTreeView::parentOf(int key)
 {
-    TTreeNode *node = m_tree->FindNodeById(QString::number(key));
+    CountNode *node = m_tree->FindNodeById(QString::number(key));
     if (!node)
         return -1;
-    return node->parentNode() ? node->parentNode()->info.key.toInt() : 0;
+    return node->parent ? node->parent->info.key.toInt() : 0;
 }
 
-QStringList TestDBTreeView::childTexts(QTreeWidgetItem *parent)
+QStringList TestDBTreeView::childTexts(const CountNode *parent)
 {
     QStringList out;
-    const int n = parent ? parent->childCount() : m_tree->topLevelItemCount();
-    for (int i = 0; i < n; ++i)
-        out << (parent ? parent->child(i) : m_tree->topLevelItem(i))->text(0);
+    for (const CountNode *child : m_tree->countTree().ListOf(parent))
+        out << m_tree->DisplayText(child);
     return out;
+}
+
+std::vector<CountNode *> TestDBTreeView::allNodes()
+{
+    std::vector<CountNode *> out;
+    m_tree->countTree().Walk([&out](const CountNode &node, int) {
+        out.push_back(const_cast<CountNode *>(&node));
+        return true;
+    });
+    return out;
+}
+
+QVariant TestDBTreeView::shown(const CountNode *node, int role)
+{
+    return m_tree->model()->data(m_tree->IndexOf(node), role);
 }
 
 // --- Building ---
@@ -261,7 +278,7 @@ void TestDBTreeView::transactionValuesRipple()
     QCOMPARE(this->text(key), text);
     QCOMPARE(parentOf(key), parent);
     // Built fully expanded with the first top-level node selected.
-    QVERIFY(m_tree->FindNodeById("4")->isExpanded());
+    QVERIFY(m_tree->isNodeExpanded(m_tree->FindNodeById("4")));
     QCOMPARE(m_tree->ActiveId(), QString("6"));
 }
 
@@ -287,13 +304,13 @@ void TestDBTreeView::groupsOpenLeavesStayClosed()
     // A leaf marked open would cost a persistent index in the model, kept
     // up to date on every later insertion and removal.
     QStringList shownOpen;
-    for (QTreeWidgetItemIterator it(m_tree.get()); *it; ++it)
-        if ((*it)->isExpanded())
-            shownOpen << TDBTreeView::NodeOf(*it)->info.key;
+    for (const CountNode *node : allNodes())
+        if (m_tree->isNodeExpanded(node))
+            shownOpen << node->info.key;
     QCOMPARE(shownOpen, open);
     // No row is hidden inside a closed group.
-    for (QTreeWidgetItemIterator it(m_tree.get()); *it; ++it)
-        QVERIFY2(!m_tree->visualItemRect(*it).isEmpty(), qPrintable((*it)->text(0)));
+    for (const CountNode *node : allNodes())
+        QVERIFY2(!m_tree->nodeRect(node).isEmpty(), qPrintable(m_tree->DisplayText(node)));
 }
 
 void TestDBTreeView::catalogueShowsStoredValues_data()
@@ -393,12 +410,9 @@ void TestDBTreeView::deepOwnerChainsBuild()
     }
     m_tree->LoadTree();
     QCOMPARE(m_tree->IndexedKeyCount(), kDepth + 1);
-    QCOMPARE(m_tree->topLevelItemCount(), 1);
-    QCOMPARE(TDBTreeView::NodeOf(m_tree->topLevelItem(0))->info.value, 4);
-    int depth = 0;
-    for (QTreeWidgetItem *p = m_tree->FindNodeById(QString::number(kDepth + 1)); p->parent(); p = p->parent())
-        ++depth;
-    QCOMPARE(depth, kDepth);
+    QCOMPARE(m_tree->topLevelNodeCount(), 1);
+    QCOMPARE(m_tree->topLevelNode(0)->info.value, 4);
+    QCOMPARE(CountTree::Depth(*m_tree->FindNodeById(QString::number(kDepth + 1))), kDepth);
 }
 
 void TestDBTreeView::notifyFiresByCount_data()
@@ -533,11 +547,21 @@ void TestDBTreeView::countModelEqualsTheView()
         return QString("%1|%2|%3|%4%5%6|%7|%8|%9")
             .arg(depth).arg(i.key, text, i.type, i.type2, i.type3).arg(i.value).arg(i.parentKey).arg(children);
     };
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        TDBTreeView::WalkSubtree(m_tree->topLevelItem(i), 0, [&](QTreeWidgetItem *item, int depth) {
-            shown << line(TDBTreeView::NodeOf(item)->info, depth, item->text(0), item->childCount() > 0);
-            return true;
-        });
+    // Read as the view reads it: through its model, rows and parents.
+    const QAbstractItemModel *viewModel = m_tree->model();
+    std::vector<std::pair<QModelIndex, int>> pending{{QModelIndex(), -1}};
+    while (!pending.empty()) {
+        const auto [parent, depth] = pending.back();
+        pending.pop_back();
+        if (parent.isValid())
+            shown << line(m_tree->NodeOf(parent)->info, depth, viewModel->data(parent).toString(),
+                          viewModel->hasChildren(parent));
+        for (int r = viewModel->rowCount(parent) - 1; r >= 0; --r) {
+            const QModelIndex child = viewModel->index(r, 0, parent);
+            QCOMPARE(viewModel->parent(child), parent);
+            pending.emplace_back(child, depth + 1);
+        }
+    }
     model.Walk([&](const CountNode &node, int depth) {
         held << line(node.info, depth, model.Text(node), !node.children.empty());
         return true;
@@ -551,12 +575,13 @@ void TestDBTreeView::countModelEqualsTheView()
 void TestDBTreeView::typedNameShowsUntilTheNodeIsUpdated()
 {
     loadSample();
-    TTreeNode *entry = m_tree->FindNodeById("2");
-    TTreeNode *g1 = m_tree->FindNodeById("1");
+    CountNode *entry = m_tree->FindNodeById("2");
+    CountNode *g1 = m_tree->FindNodeById("1");
     // As the name box does while a name is typed.
-    entry->setText(0, "Entr");
+    m_tree->SetTypedText(entry, "Entr");
     QCOMPARE(text(2), QString("Entr"));
-    const QModelIndex g1Index = m_tree->model()->index(m_tree->indexOfTopLevelItem(g1), 0);
+    QCOMPARE(shown(entry, Qt::DisplayRole).toString(), QString("Entr"));
+    const QModelIndex g1Index = m_tree->IndexOf(g1);
     QCOMPARE(m_tree->model()->data(g1Index).toString(), QString("G1 {10 FPs}"));
 
     // A value that ripples tells the view of every node it changes, and the
@@ -626,7 +651,7 @@ void TestDBTreeView::refreshOfGroupKeepsItsSum()
     QFETCH(QString, outerText);
     m_tree->setOnGetImage([](const TNodeInfo &info) { return info.type == "G" ? 0 : 1; });
     loadSample();
-    QCOMPARE(m_tree->FindNodeById("4")->imageIndex(), 0);
+    QCOMPARE(m_tree->NodeImage(m_tree->FindNodeById("4")), 0);
     QVERIFY(m_cursor->locate("Tag", 4));
     m_cursor->edit();
     m_cursor->setValue("FP_Val", 3.0);
@@ -635,7 +660,7 @@ void TestDBTreeView::refreshOfGroupKeepsItsSum()
     m_tree->RefreshNodeFromUpdateSource();
     QCOMPARE(text(4), groupText);
     QCOMPARE(text(1), outerText);
-    QCOMPARE(m_tree->FindNodeById("4")->imageIndex(), newType == "G" ? 0 : 1);
+    QCOMPARE(m_tree->NodeImage(m_tree->FindNodeById("4")), newType == "G" ? 0 : 1);
 }
 
 void TestDBTreeView::placeholderCommitsOrIsDiscarded_data()
@@ -652,9 +677,9 @@ void TestDBTreeView::placeholderCommitsOrIsDiscarded()
     m_tree->SelectNode(m_tree->FindNodeById("5"));
     QSignalSpy changes(m_tree.get(), &TDBTreeView::OnAfterChange);
 
-    TTreeNode *node = m_tree->AddUncommittedNode("10", "4", "I");
+    CountNode *node = m_tree->AddUncommittedNode("10", "4", "I");
     QVERIFY(node);
-    QCOMPARE(node->text(0), QString("__"));
+    QCOMPARE(m_tree->DisplayText(node), QString("__"));
     QVERIFY(node->info.uncommitted);
     QCOMPARE(node->info.type2, QString("X"));
     QCOMPARE(m_tree->SelectedNode(), node);
@@ -708,9 +733,9 @@ void TestDBTreeView::placeholderNeedsAShownParent()
     configureFiles();
     m_tree->LoadTree();
     QVERIFY(m_tree->AddUncommittedNode("1", "0", "I"));
-    QCOMPARE(m_tree->topLevelItemCount(), 1);
+    QCOMPARE(m_tree->topLevelNodeCount(), 1);
     m_tree->DiscardUncommittedNode();
-    QCOMPARE(m_tree->topLevelItemCount(), 0);
+    QCOMPARE(m_tree->topLevelNodeCount(), 0);
     QVERIFY(!m_tree->SelectedNode());
 }
 
@@ -768,11 +793,11 @@ void TestDBTreeView::addNodeFromUpdateSourcePlacement()
     m_tree->SelectNode(m_tree->FindNodeById(QString::number(selected)));
     QVERIFY(m_cursor->refresh());
     QVERIFY(m_cursor->locate("Tag", 20));
-    TTreeNode *node = m_tree->AddNodeFromUpdateSource();
+    CountNode *node = m_tree->AddNodeFromUpdateSource();
     QVERIFY(node);
     QCOMPARE(m_tree->SelectedNode(), node);
     QCOMPARE(m_tree->FindNodeById("20"), node);
-    QCOMPARE(childTexts(node->parent()), siblings);
+    QCOMPARE(childTexts(node->parent), siblings);
     if (!outerText.isEmpty())
         QCOMPARE(text(1), outerText);
     // A row that already has a node is not added twice.
@@ -824,10 +849,9 @@ void TestDBTreeView::reparentNode()
     QCOMPARE(m_dialogs->texts(), QStringList({"error: Refresh Item Error - No Node Passed"}));
 
     // The caller moves Alone into G2 and tells the tree.
-    TTreeNode *alone = m_tree->FindNodeById("6");
-    TTreeNode *g2 = m_tree->FindNodeById("4");
-    m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(alone));
-    g2->addChild(alone);
+    CountNode *alone = m_tree->FindNodeById("6");
+    CountNode *g2 = m_tree->FindNodeById("4");
+    m_tree->MoveNode(alone, g2, true);
     m_tree->ReparentNode(alone, "4");
     QCOMPARE(alone->info.parentKey, QString("4"));
     QCOMPARE(m_tree->FindNodeById("6"), alone);
@@ -858,14 +882,14 @@ void TestDBTreeView::moveNodeKeepsWhatWasOpen()
     QFETCH(int, parent);
     QFETCH(QStringList, siblings);
     loadSample();
-    TTreeNode *moved = m_tree->FindNodeById(QString::number(node));
+    CountNode *moved = m_tree->FindNodeById(QString::number(node));
     m_tree->SelectNode(moved);
     m_tree->MoveNode(moved, m_tree->FindNodeById(QString::number(target)), into);
     QCOMPARE(parentOf(node), parent);
-    QCOMPARE(childTexts(moved->parent()), siblings);
+    QCOMPARE(childTexts(moved->parent), siblings);
     QCOMPARE(m_tree->SelectedNode(), moved);
-    QCOMPARE(m_tree->FindNodeById("5")->parent()->isExpanded(), true);
-    QCOMPARE(m_tree->FindNodeById("4")->isExpanded(), true);
+    QCOMPARE(m_tree->isNodeExpanded(m_tree->FindNodeById("5")->parent), true);
+    QCOMPARE(m_tree->isNodeExpanded(m_tree->FindNodeById("4")), true);
     QVERIFY(m_dialogs->prompts().isEmpty());
 }
 
@@ -891,11 +915,11 @@ struct Row : RowUpdateSource
 void TestDBTreeView::addSubtreeGoesInOnce()
 {
     loadSample();
-    TTreeNode *root = m_tree->NewDetachedNode(Row(10, "Copied", 0, "G", 1));
+    CountNode *root = m_tree->NewDetachedNode(Row(10, "Copied", 0, "G", 1));
     QVERIFY(root);
     for (const Row &row : {Row(11, "Zed", 3, "I", 10), Row(12, "Abe", 4, "I", 10)}) {
-        TTreeNode *child = m_tree->NewDetachedNode(row);
-        root->addChild(child);
+        CountNode *child = m_tree->NewDetachedNode(row);
+        m_tree->AddDetachedChild(root, child);
         m_tree->AddToNodeValue(child->info.value, root);
     }
     // Not shown, so not found, until it is put in.
@@ -907,7 +931,7 @@ void TestDBTreeView::addSubtreeGoesInOnce()
     QCOMPARE(childTexts(root), QStringList({"Abe {4 FPs}", "Zed {3 FPs}"}));
     QCOMPARE(childTexts(m_tree->FindNodeById("1")),
              QStringList({"Copied {7 FPs}", "Entry {4 FPs}", "G2 {6 FPs}", "Report {0 FPs}"}));
-    QCOMPARE(m_tree->FindNodeById("11")->parentNode(), root);
+    QCOMPARE(m_tree->FindNodeById("11")->parent, root);
 }
 
 void TestDBTreeView::cutNodesAreDimmed()
@@ -915,20 +939,22 @@ void TestDBTreeView::cutNodesAreDimmed()
     loadSample();
     m_tree->setImages({QIcon(QPixmap(16, 16))});
     m_tree->setOnGetImage([](const TNodeInfo &) { return 0; });
-    TTreeNode *entry = m_tree->FindNodeById("2");
+    CountNode *entry = m_tree->FindNodeById("2");
     m_tree->SetNodeImage(entry, 0);
-    const QImage normal = entry->icon(0).pixmap(16, 16).toImage();
+    const auto icon = [&] { return shown(entry, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage(); };
+    const QImage normal = icon();
     m_tree->SetNodeCut(entry, true);
-    QVERIFY(entry->isCut());
-    QCOMPARE(entry->foreground(0).color(), m_tree->palette().color(QPalette::Disabled, QPalette::Text));
-    QVERIFY(entry->icon(0).pixmap(16, 16).toImage() != normal);
+    QVERIFY(m_tree->IsNodeCut(entry));
+    QCOMPARE(shown(entry, Qt::ForegroundRole).value<QBrush>().color(),
+             m_tree->palette().color(QPalette::Disabled, QPalette::Text));
+    QVERIFY(icon() != normal);
     // A refresh of the row keeps the mark.
     m_cursor->locate("Tag", 2);
     m_tree->RefreshNodeFromUpdateSource();
-    QVERIFY(entry->isCut());
+    QVERIFY(m_tree->IsNodeCut(entry));
     m_tree->SetNodeCut(entry, false);
-    QVERIFY(!entry->data(0, Qt::ForegroundRole).isValid());
-    QCOMPARE(entry->icon(0).pixmap(16, 16).toImage(), normal);
+    QVERIFY(!shown(entry, Qt::ForegroundRole).isValid());
+    QCOMPARE(icon(), normal);
 }
 
 void TestDBTreeView::dragScrollsNearTheEdges()
@@ -940,27 +966,27 @@ void TestDBTreeView::dragScrollsNearTheEdges()
     m_tree->LoadTree();
     m_tree->resize(300, 200);
     QCoreApplication::processEvents();
-    const auto top = [this] { return m_tree->itemAt(QPoint(1, 1)); };
+    const auto top = [this] { return m_tree->nodeAt(QPoint(1, 1)); };
     QWidget *viewport = m_tree->viewport();
 
     // At the top already: nothing to scroll.
     m_tree->DragScroll(QPoint(5, 5));
-    QCOMPARE(top(), m_tree->topLevelItem(0));
+    QCOMPARE(top(), m_tree->topLevelNode(0));
 
-    m_tree->scrollToItem(m_tree->topLevelItem(30), QAbstractItemView::PositionAtTop);
-    QCOMPARE(top(), m_tree->topLevelItem(30));
+    m_tree->scrollToNode(m_tree->topLevelNode(30), QAbstractItemView::PositionAtTop);
+    QCOMPARE(top(), m_tree->topLevelNode(30));
     m_tree->DragScroll(QPoint(5, 19));
-    QCOMPARE(top(), m_tree->topLevelItem(29));
+    QCOMPARE(top(), m_tree->topLevelNode(29));
     m_tree->DragScroll(QPoint(5, 20)); // below the band
-    QCOMPARE(top(), m_tree->topLevelItem(29));
+    QCOMPARE(top(), m_tree->topLevelNode(29));
 
     const QPoint bottom(5, viewport->height() - 2);
-    QTreeWidgetItem *under = m_tree->itemAt(bottom);
+    CountNode *under = m_tree->nodeAt(bottom);
     QVERIFY(under);
-    QTreeWidgetItem *next = m_tree->itemBelow(under);
-    QVERIFY(!viewport->rect().contains(m_tree->visualItemRect(next)));
+    CountNode *next = m_tree->nodeBelow(under);
+    QVERIFY(!viewport->rect().contains(m_tree->nodeRect(next)));
     m_tree->DragScroll(bottom);
-    QVERIFY(viewport->rect().contains(m_tree->visualItemRect(next)));
+    QVERIFY(viewport->rect().contains(m_tree->nodeRect(next)));
 }
 
 // --- Navigation ---
@@ -991,9 +1017,9 @@ void TestDBTreeView::findText()
     loadSample();
     InsertTrans(*m_db, {kCount, 7, "fps rate", 1, "I", "A", 1}, "Trans");
     m_tree->LoadTree();
-    m_tree->FindNodeById("4")->setExpanded(false);
+    m_tree->setNodeExpanded(m_tree->FindNodeById("4"), false);
     m_tree->SelectNode(m_tree->FindNodeById(QString::number(start)));
-    TTreeNode *node = m_tree->FindText(search, backwards, matchCase);
+    CountNode *node = m_tree->FindText(search, backwards, matchCase);
     QCOMPARE(node ? node->info.key : QString(), found);
 }
 
@@ -1023,7 +1049,7 @@ void TestDBTreeView::collapseAndExpandOneLevel()
     int collapses = 0;
     for (int i = 0; i < steps.size(); ++i) {
         const QChar s = steps.at(i);
-        TTreeNode *node = nullptr;
+        CountNode *node = nullptr;
         if (s.isLower())
             node = m_tree->FindNodeById(QString(steps.at(++i)));
         if (s != 'E' && s != 'e')
@@ -1035,18 +1061,18 @@ void TestDBTreeView::collapseAndExpandOneLevel()
         else if (s == 'M')
             m_tree->CollapseAll();
         else if (s == 'c') {
-            node->setExpanded(false);
+            m_tree->setNodeExpanded(node, false);
             m_tree->CollapseOneLevel(node);
         }
     }
     QStringList open;
-    for (QTreeWidgetItemIterator it(m_tree.get()); *it; ++it)
-        if ((*it)->childCount() > 0 && (*it)->isExpanded())
-            open << TDBTreeView::NodeOf(*it)->info.key;
+    for (const CountNode *node : allNodes())
+        if (!node->children.empty() && m_tree->isNodeExpanded(node))
+            open << node->info.key;
     QCOMPARE(open, expanded);
     // The selection never stays hidden inside a collapsed group.
-    for (QTreeWidgetItem *p = m_tree->currentItem()->parent(); p; p = p->parent())
-        QVERIFY(p->isExpanded());
+    for (const CountNode *p = m_tree->SelectedNode()->parent; p; p = p->parent)
+        QVERIFY(m_tree->isNodeExpanded(p));
     // Every collapse reports the selection afterwards.
     QCOMPARE(changes.count(), collapses);
 }
@@ -1054,14 +1080,14 @@ void TestDBTreeView::collapseAndExpandOneLevel()
 void TestDBTreeView::boldFollowsSelection()
 {
     loadSample();
-    TTreeNode *first = m_tree->FindNodeById("6");
+    CountNode *first = m_tree->FindNodeById("6");
     QCOMPARE(m_tree->BoldNode(), first);
-    QVERIFY(first->font(0).bold());
+    QVERIFY(shown(first, Qt::FontRole).value<QFont>().bold());
     QSignalSpy changes(m_tree.get(), &TDBTreeView::OnAfterChange);
-    TTreeNode *g2 = m_tree->FindNodeById("4");
+    CountNode *g2 = m_tree->FindNodeById("4");
     m_tree->SelectNode(g2);
-    QVERIFY(g2->font(0).bold());
-    QVERIFY(!first->font(0).bold());
+    QVERIFY(shown(g2, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!shown(first, Qt::FontRole).value<QFont>().bold());
     QCOMPARE(m_tree->ActiveId(), QString("4"));
     QCOMPARE(changes.count(), 1);
     // A rebuild does not report a change of selection.
@@ -1070,18 +1096,6 @@ void TestDBTreeView::boldFollowsSelection()
     m_tree->SelectNode(nullptr);
     QCOMPARE(m_tree->ActiveId(), QString());
     QCOMPARE(changes.count(), 2);
-}
-
-void TestDBTreeView::lookupOfNodeTakenOutIsReported()
-{
-    loadSample();
-    TTreeNode *alone = m_tree->FindNodeById("6");
-    m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(alone));
-    QVERIFY(!m_tree->FindNodeById("6"));
-    QCOMPARE(m_dialogs->texts(), QStringList({"information: Error in TTree Lookup Id:6"}));
-    delete alone;
-    QVERIFY(!m_tree->FindNodeById("6"));
-    QCOMPARE(m_dialogs->prompts().size(), 1);
 }
 
 void TestDBTreeView::moreThan9999Keys()
@@ -1093,7 +1107,7 @@ void TestDBTreeView::moreThan9999Keys()
         InsertFile(*m_db, {kCount, tag, QString("File %1").arg(tag, 5, 10, QChar('0')), 1}, "Files");
     batch.commit();
     m_tree->LoadTree();
-    QCOMPARE(m_tree->topLevelItemCount(), total);
+    QCOMPARE(m_tree->topLevelNodeCount(), total);
     for (int key : {1, 9999, 10000, total})
         QCOMPARE(text(key), QString("File %1 {1 FPs}").arg(key, 5, 10, QChar('0')));
     // And keys keep being entered after that.
