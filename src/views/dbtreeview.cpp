@@ -239,11 +239,16 @@ void TDBTreeView::rearrange(const std::function<void()> &change)
     for (const QModelIndex &index : before)
         nodes.push_back(NodeOf(index));
     change();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (CountNode *node : nodes)
-        after.append(IndexOf(node));
-    m_model->changePersistentIndexList(before, after);
+    // Only the indexes that moved are told; most keep their row.
+    QModelIndexList from, to;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QModelIndex now = IndexOf(nodes[size_t(i)]);
+        if (now != before[i]) {
+            from.append(before[i]);
+            to.append(now);
+        }
+    }
+    m_model->changePersistentIndexList(from, to);
     emit m_model->layoutChanged();
 }
 

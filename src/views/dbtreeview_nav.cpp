@@ -12,14 +12,28 @@ namespace qm {
 
 void TDBTreeView::SortAll()
 {
+    // The lists that change order, found before the view is told: a sort
+    // that changes nothing (the common case, after an edit) costs the view
+    // nothing.
+    std::vector<std::pair<CountNode *, std::vector<CountNode *>>> reordered;
+    const auto consider = [&](CountNode *parent) {
+        std::vector<CountNode *> list = m_tree.ListOf(parent);
+        if (SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
+            reordered.emplace_back(parent, std::move(list));
+    };
+    consider(nullptr);
+    for (CountNode *top : m_tree.topLevel())
+        WalkSubtree(top, 0, [&](CountNode *node, int) {
+            if (!node->children.empty())
+                consider(node);
+            return true;
+        });
+    if (reordered.empty())
+        return;
     // What was open stays open: rearranging keeps it by node.
-    rearrange([this] {
-        sortList(nullptr);
-        for (CountNode *top : m_tree.topLevel())
-            WalkSubtree(top, 0, [this](CountNode *node, int) {
-                sortList(node);
-                return true;
-            });
+    rearrange([&] {
+        for (auto &[parent, list] : reordered)
+            m_tree.SetChildren(parent, std::move(list));
     });
 }
 

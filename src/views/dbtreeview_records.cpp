@@ -148,7 +148,10 @@ void TDBTreeView::SortChildren(CountNode *parent)
     // One level only, unlike sorting the whole view.
     if (parent && !isShown(parent))
         return;
-    rearrange([this, parent] { sortList(parent); });
+    std::vector<CountNode *> list = m_tree.ListOf(parent);
+    if (!SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
+        return; // in order already: nothing for the view to redo
+    rearrange([&] { m_tree.SetChildren(parent, std::move(list)); });
 }
 
 CountNode *TDBTreeView::AddNodeFromUpdateSource()
