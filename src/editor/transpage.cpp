@@ -136,8 +136,8 @@ void TTransPage::TreeLoaded()
 
 void TTransPage::RefreshImages()
 {
-    // A group's picture depends on its value, known only once the values
-    // of its items have rippled up.
+    // A group's picture depends on its value: chosen from the record as it
+    // is shown, once the values of its items have rippled up.
     m_tree->ChooseImages();
 }
 
