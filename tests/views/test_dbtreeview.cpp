@@ -598,9 +598,12 @@ void TestDBTreeView::typedNameShowsUntilTheNodeIsUpdated()
     m_cursor->edit();
     m_cursor->setValue("Description", "Entry form");
     QVERIFY(m_cursor->post());
+    // Still first among its siblings: the view is not made to lay out again.
+    QSignalSpy relaid(m_tree->model(), &QAbstractItemModel::layoutChanged);
     m_tree->RefreshNodeFromUpdateSource();
     QCOMPARE(text(2), QString("Entry form {4 FPs}"));
     QCOMPARE(childTexts(g1).first(), QString("Entry form {4 FPs}"));
+    QCOMPARE(relaid.count(), 0);
 }
 
 void TestDBTreeView::postedChangeRipplesToEveryGroup()
@@ -630,8 +633,11 @@ void TestDBTreeView::postedChangeRipplesToEveryGroup()
     QVERIFY(m_cursor->post());
     m_tree->RefreshNodeFromUpdateSource();
     QCOMPARE(text(9), QString("Outer {6 FPs}"));
-    // Renamed, it moves to its place among its siblings.
+    // Renamed, it moves to its place among its siblings, and the open
+    // group that moved up stays open, its item shown below it.
     QCOMPARE(childTexts(m_tree->FindNodeById("1")), QStringList({"G2 {6 FPs}", "Report {0 FPs}", "Zentry {0 FPs}"}));
+    QVERIFY(m_tree->isNodeExpanded(m_tree->FindNodeById("4")));
+    QCOMPARE(m_tree->nodeBelow(m_tree->FindNodeById("4")), m_tree->FindNodeById("5"));
 }
 
 void TestDBTreeView::refreshOfGroupKeepsItsSum_data()
@@ -813,6 +819,7 @@ void TestDBTreeView::deleteSelectedNode_data()
     QTest::newRow("vetoed") << 5 << false << "5" << "G1 {10 FPs}";
     QTest::newRow("inner item: the one before it") << 5 << true << "4" << "G1 {4 FPs}";
     QTest::newRow("first node: the one after it") << 6 << true << "1" << "G1 {10 FPs}";
+    QTest::newRow("group with its items") << 4 << true << "2" << "G1 {4 FPs}";
 }
 
 void TestDBTreeView::deleteSelectedNode()
@@ -828,6 +835,9 @@ void TestDBTreeView::deleteSelectedNode()
         QVERIFY(!ok);
         ok = allow;
     });
+    // Marks on a node that goes must not pass to the next node made.
+    m_tree->SetNodeCut(m_tree->FindNodeById("5"), true);
+    m_tree->SetTypedText(m_tree->FindNodeById("5"), "Look");
     m_tree->SelectNode(m_tree->FindNodeById(QString::number(key)));
     QVERIFY(m_cursor->locate("Tag", key));
     QSignalSpy changes(m_tree.get(), &TDBTreeView::OnAfterChange);
@@ -840,6 +850,9 @@ void TestDBTreeView::deleteSelectedNode()
     QCOMPARE(m_tree->ActiveId(), nextSelected);
     QCOMPARE(text(1), outerText);
     QCOMPARE(changes.count(), allow ? 1 : 0);
+    const CountNode *made = m_tree->AddUncommittedNode("30", "0", "I");
+    QVERIFY(!m_tree->IsNodeCut(made));
+    QCOMPARE(m_tree->DisplayText(made), QString("__"));
 }
 
 void TestDBTreeView::reparentNode()
