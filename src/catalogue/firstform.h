@@ -17,9 +17,8 @@ class QToolBar;
 
 namespace qm {
 
-struct CountNode;
-
 struct AppState;
+struct CountNode;
 class CountDetails;
 class DataModule;
 class DialogService;

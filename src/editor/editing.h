@@ -4,11 +4,9 @@
 
 #include <QObject>
 
-
 namespace qm {
 
 struct CountNode;
-
 class EditingSession;
 class MessageBoxRoutine;
 class TEditorCommands;

@@ -13,7 +13,6 @@ class QPlainTextEdit;
 namespace qm {
 
 struct CountNode;
-
 class TableCursor;
 class TDBTreeView;
 
