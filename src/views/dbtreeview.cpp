@@ -252,11 +252,10 @@ void TDBTreeView::rearrange(const std::function<void()> &change)
     emit m_model->layoutChanged();
 }
 
-void TDBTreeView::sortList(CountNode *parent)
+bool TDBTreeView::sortedList(const CountNode *parent, std::vector<CountNode *> &list) const
 {
-    std::vector<CountNode *> list = m_tree.ListOf(parent);
-    if (SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
-        m_tree.SetChildren(parent, std::move(list));
+    list = m_tree.ListOf(parent);
+    return SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); });
 }
 
 void TDBTreeView::nodeChanged(const CountNode *node)

@@ -243,7 +243,9 @@ private:
     // A change of order or of place that keeps every node: what was open,
     // selected or current stays with its node.
     void rearrange(const std::function<void()> &change);
-    void sortList(CountNode *parent);
+    // parent's children (the top level for null) in the tree's order, into
+    // list; false when they are in that order already.
+    bool sortedList(const CountNode *parent, std::vector<CountNode *> &list) const;
     void nodeChanged(const CountNode *node);
     void indexNode(CountNode *node);
     void unindexNode(CountNode *node);

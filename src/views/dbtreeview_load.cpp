@@ -92,8 +92,10 @@ void TDBTreeView::AddSubtree(CountNode *root)
     ChangeLock changes(*this);
     // Each level in the tree's order before it is shown, so that nothing
     // shown moves afterwards.
-    WalkSubtree(root, 0, [this](CountNode *node, int) {
-        sortList(node);
+    std::vector<CountNode *> list;
+    WalkSubtree(root, 0, [&](CountNode *node, int) {
+        if (sortedList(node, list))
+            m_tree.SetChildren(node, std::move(list));
         return true;
     });
     // One insertion for the whole subtree, whatever its size.

@@ -17,8 +17,8 @@ void TDBTreeView::SortAll()
     // nothing.
     std::vector<std::pair<CountNode *, std::vector<CountNode *>>> reordered;
     const auto consider = [&](CountNode *parent) {
-        std::vector<CountNode *> list = m_tree.ListOf(parent);
-        if (SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
+        std::vector<CountNode *> list;
+        if (sortedList(parent, list))
             reordered.emplace_back(parent, std::move(list));
     };
     consider(nullptr);

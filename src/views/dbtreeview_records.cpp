@@ -148,8 +148,8 @@ void TDBTreeView::SortChildren(CountNode *parent)
     // One level only, unlike sorting the whole view.
     if (parent && !isShown(parent))
         return;
-    std::vector<CountNode *> list = m_tree.ListOf(parent);
-    if (!SortSiblings(list, [this](const CountNode *node) { return DisplayText(node); }))
+    std::vector<CountNode *> list;
+    if (!sortedList(parent, list))
         return; // in order already: nothing for the view to redo
     rearrange([&] { m_tree.SetChildren(parent, std::move(list)); });
 }
@@ -294,15 +294,9 @@ void TDBTreeView::MoveNode(CountNode *node, CountNode *target, bool intoTarget)
     UpdateLock updates(*this);
     ChangeLock changes(*this);
     const bool wasCurrent = SelectedNode() == node;
-    rearrange([&] {
-        if (intoTarget) {
-            m_tree.Insert(target, 0, node);
-        } else {
-            // The target's place is taken once the node has left its list.
-            m_tree.Insert(target->parent, -1, node);
-            m_tree.Insert(target->parent, target->row + 1, node);
-        }
-    });
+    // Right after the target, counted once the node has left its list.
+    const int after = target->row + (node->parent == target->parent && node->row < target->row ? 0 : 1);
+    rearrange([&] { m_tree.Insert(intoTarget ? target : target->parent, intoTarget ? 0 : after, node); });
     if (intoTarget)
         setNodeExpanded(target, true);
     if (wasCurrent)
