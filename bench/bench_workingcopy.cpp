@@ -215,15 +215,25 @@ int runAgainst(int against, int scale, int others, int rounds)
         out << QStringLiteral("%1 %2 %3 %4").arg(name, -18).arg(a, 9, 'f', 1).arg(b, 9, 'f', 1).arg(b / a, 7, 'f', 2)
             << Qt::endl;
     }
-    const auto toFloor = [&](const char *what, const char *step, const char *floor) {
-        out << QStringLiteral("%1 %2 %3").arg(QLatin1String(what), -18)
-                   .arg(median(small.times.at(step)) / median(small.times.at(floor)), 9, 'f', 2)
-                   .arg(median(big.times.at(step)) / median(big.times.at(floor)), 9, 'f', 2)
+    // A floor of two steps is the sum of their medians.
+    const auto toFloor = [&](const char *what, const char *step, QStringList floors) {
+        const auto ratio = [&](const Timings &t) {
+            double floor = 0;
+            for (const QString &f : floors)
+                floor += median(t.at(f));
+            return median(t.at(step)) / floor;
+        };
+        out << QStringLiteral("%1 %2 %3").arg(QLatin1String(what), -18).arg(ratio(small.times), 9, 'f', 2)
+                   .arg(ratio(big.times), 9, 'f', 2)
             << Qt::endl;
     };
-    toFloor("load / read", "LoadWorkingCopy", "Floor read");
-    toFloor("save / insert", "SaveWorkingCopy", "Floor insert");
-    toFloor("delete / delete", "DeleteCount", "Floor delete");
+    toFloor("load / read", "LoadWorkingCopy", {"Floor read"});
+    toFloor("save / insert", "SaveWorkingCopy", {"Floor insert"});
+    // A save gives the count a new number and removes the old copy: its
+    // writes are the insert and the delete of the same rows.
+    toFloor("save / ins+del", "SaveWorkingCopy", {"Floor insert", "Floor delete"});
+    toFloor("save as / insert", "SaveWorkingCopyAs", {"Floor insert"});
+    toFloor("delete / delete", "DeleteCount", {"Floor delete"});
     return 0;
 }
 

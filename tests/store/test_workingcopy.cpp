@@ -648,13 +648,28 @@ void TestWorkingCopy::savedRowCarriesItsTotal_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("operation"); // "save" or the type saved as
     QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("edit"); // on the working rows before the save
     // Characteristics of 42 give 1.07; the count was made at 0.95. After the
     // edit: added and modified 6 + 4 + 7, deleted 4 + 7; the group's 4 never
     // counts. The catalogue row said 50 before.
-    QTest::newRow("save: 17 x 1.07 + 11 x 0.95") << "E" << "save" << 28;
-    QTest::newRow("exact copy keeps the old factor") << "E" << "E" << 28;
-    QTest::newRow("base from enhancement: deleted items dropped") << "E" << "B" << 18;
-    QTest::newRow("enhancement from base: nothing changed yet") << "B" << "E" << 0;
+    QTest::newRow("save: 17 x 1.07 + 11 x 0.95") << "E" << "save" << 28 << "";
+    QTest::newRow("exact copy keeps the old factor") << "E" << "E" << 28 << "";
+    QTest::newRow("base from enhancement: deleted items dropped") << "E" << "B" << 18 << "";
+    QTest::newRow("enhancement from base: nothing changed yet") << "B" << "E" << 0 << "";
+    // Each item is rounded before it is added: 7 + 5 + 7 = 19 gives 30, and
+    // 6 + 4 + 7 gives 28 (the unrounded sums, 18 and 17.8, give 29).
+    QTest::newRow("halves round up") << "E" << "save" << 30
+                                     << "UPDATE Trans SET FP_Val = 6.5 WHERE Tag = 1; "
+                                        "UPDATE Trans SET FP_Val = 4.5, Change_Type = 'A' WHERE Tag = 3";
+    QTest::newRow("less than a half rounds down") << "E" << "save" << 28
+                                                  << "UPDATE Trans SET FP_Val = 6.4 WHERE Tag = 1; "
+                                                     "UPDATE Trans SET FP_Val = 4.4, Change_Type = 'A' WHERE Tag = 3";
+    QTest::newRow("a group's code with a blank") << "E" << "save" << 28
+                                                 << "UPDATE Trans SET Type = 'G ', FP_Val = 40 WHERE Tag = 4";
+    QTest::newRow("a lower-case g is no group: 21") << "E" << "save" << 32 << "UPDATE Trans SET Type = 'g' WHERE Tag = 4";
+    QTest::newRow("no value counts nothing: 13") << "E" << "save" << 24 << "UPDATE Trans SET FP_Val = NULL WHERE Tag = 3";
+    QTest::newRow("a file of two million") << "E" << "save" << 2140021
+                                           << "UPDATE Files SET FP_Val = 2000000 WHERE Tag = 1";
 }
 
 void TestWorkingCopy::savedRowCarriesItsTotal()
@@ -662,6 +677,7 @@ void TestWorkingCopy::savedRowCarriesItsTotal()
     QFETCH(QString, type);
     QFETCH(QString, operation);
     QFETCH(int, total);
+    QFETCH(QString, edit);
     addCount(3, "Source", type, 0, 0.95);
     addTrans(3, 1, "A");
     addTrans(3, 2, "D");
@@ -671,6 +687,8 @@ void TestWorkingCopy::savedRowCarriesItsTotal()
     addFile(3, 2, "D");
     open(3);
     m_db->exec("UPDATE Trans SET FP_Val = 6.0 WHERE Tag = 1");
+    for (const QString &sql : edit.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        m_db->exec(sql);
     m_state->changeCount = 1;
     m_state->currentVaf = 1.07;
     if (operation != "save") {
